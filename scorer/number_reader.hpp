@@ -1,0 +1,99 @@
+// Reads whole numbers from a byte source exactly as `std::istream >> int`
+// does in the classic locale: leading white space skipped, an optional sign,
+// one or more decimal digits, stopping at the first byte that cannot continue
+// the number. A number outside the signed 32-bit range, a missing digit or the
+// end of the input fails the read, and every read after a failed one fails too.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace scorer {
+
+inline constexpr std::size_t kInputBlock = 128 * 1024;
+
+inline bool is_blank_space(unsigned char c) {
+    // The classic locale's white space: blank, \t, \n, \v, \f, \r.
+    return c == ' ' || static_cast<unsigned char>(c - '\t') < 5;
+}
+
+inline bool is_digit(unsigned char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+// Source must provide `std::size_t fill(char* buf, std::size_t cap)`, which
+// blocks until at least one byte is available and returns 0 only at the end.
+template <class Source>
+class NumberReader {
+public:
+    explicit NumberReader(Source& source) : source_(source) { buffer_[0] = '\0'; }
+
+    // Reads the next number into `value`; returns false when the read fails.
+    bool next(std::int32_t& value) {
+        if (failed_) return false;
+        if (!skip_space() || !read_number(value)) {
+            failed_ = true;
+            return false;
+        }
+        return true;
+    }
+
+    bool failed() const { return failed_; }
+
+private:
+    // Magnitudes are clamped just past the largest one allowed, so that a
+    // number of any length keeps its digits consumed without overflowing.
+    static constexpr std::uint64_t kMagnitudeCap = 2147483649ULL;
+
+    bool skip_space() {
+        for (;;) {
+            while (is_blank_space(static_cast<unsigned char>(*cursor_))) ++cursor_;
+            if (cursor_ != end_) return true;
+            if (!refill()) return false;
+        }
+    }
+
+    bool read_number(std::int32_t& value) {
+        bool negative = false;
+        if (*cursor_ == '+' || *cursor_ == '-') {
+            negative = *cursor_ == '-';
+            ++cursor_;
+            if (cursor_ == end_ && !refill()) return false;
+        }
+        if (!is_digit(static_cast<unsigned char>(*cursor_))) return false;
+        std::uint64_t magnitude = 0;
+        for (;;) {
+            while (is_digit(static_cast<unsigned char>(*cursor_))) {
+                magnitude = magnitude * 10 + static_cast<unsigned char>(*cursor_ - '0');
+                if (magnitude > kMagnitudeCap) magnitude = kMagnitudeCap;
+                ++cursor_;
+            }
+            // A number that reaches the end of the input is complete.
+            if (cursor_ != end_ || !refill()) break;
+        }
+        const std::uint64_t limit = negative ? 2147483648ULL : 2147483647ULL;
+        if (magnitude > limit) return false;
+        value = negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude))
+                         : static_cast<std::int32_t>(magnitude);
+        return true;
+    }
+
+    // Loads the next block; the byte after it is a NUL, which is neither space
+    // nor digit, so the scanning loops stop at the block's end by themselves.
+    bool refill() {
+        if (at_end_) return false;
+        const std::size_t got = source_.fill(buffer_, kInputBlock);
+        if (got == 0) at_end_ = true;
+        cursor_ = buffer_;
+        end_ = buffer_ + got;
+        buffer_[got] = '\0';
+        return got != 0;
+    }
+
+    Source& source_;
+    char buffer_[kInputBlock + 1];
+    const char* cursor_ = buffer_;
+    const char* end_ = buffer_;
+    bool failed_ = false;
+    bool at_end_ = false;
+};
+
+}  // namespace scorer

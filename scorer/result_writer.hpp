@@ -1,0 +1,78 @@
+// Buffers result lines ("INDEX[ D M]...\n") and hands them to a sink in
+// large blocks. The index is kept as decimal text and counted up in place,
+// which costs far less than converting a binary number for every line.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "draw_table.hpp"
+
+namespace scorer {
+
+inline constexpr std::size_t kOutputBlock = 64 * 1024;
+inline constexpr int kMinReported = 3;  // draws 1 and 2
+inline constexpr int kFullMatch = 6;    // draw 3 is reported only for this
+
+// Sink must provide `void write(const char* data, std::size_t size)`.
+template <class Sink>
+class ResultWriter {
+public:
+    explicit ResultWriter(Sink& sink) : sink_(sink) {
+        for (char& digit : index_) digit = '0';
+    }
+    ResultWriter(const ResultWriter&) = delete;
+    ResultWriter& operator=(const ResultWriter&) = delete;
+
+    // Writes the line of the next ticket, numbered one past the previous one.
+    void write_line(PackedCounts counts) {
+        if (used_ > kOutputBlock - kLongestLine) flush();
+        advance_index();
+        char* out = buffer_ + used_;
+        for (int i = first_digit_; i < kIndexDigits; ++i) *out++ = index_[i];
+        for (int draw = 1; draw <= kDraws; ++draw) {
+            const int matches = match_count(counts, draw);
+            if (is_reported(draw, matches)) out = write_entry(out, draw, matches);
+        }
+        *out++ = '\n';
+        used_ = static_cast<std::size_t>(out - buffer_);
+    }
+
+    void flush() {
+        if (used_ == 0) return;
+        sink_.write(buffer_, used_);
+        used_ = 0;
+    }
+
+private:
+    static constexpr int kIndexDigits = 10;  // enough for 2147483647
+    static constexpr std::size_t kLongestLine = kIndexDigits + kDraws * 5 + 1;
+
+    static bool is_reported(int draw, int matches) {
+        return draw == kDraws ? matches == kFullMatch : matches >= kMinReported;
+    }
+
+    static char* write_entry(char* out, int draw, int matches) {
+        *out++ = ' ';
+        *out++ = static_cast<char>('0' + draw);
+        *out++ = ' ';
+        if (matches >= 10) *out++ = static_cast<char>('0' + matches / 10);
+        *out++ = static_cast<char>('0' + matches % 10);
+        return out;
+    }
+
+    void advance_index() {
+        int i = kIndexDigits - 1;
+        while (index_[i] == '9') index_[i--] = '0';
+        ++index_[i];
+        if (i < first_digit_) first_digit_ = i;
+    }
+
+    Sink& sink_;
+    char index_[kIndexDigits];
+    int first_digit_ = kIndexDigits - 1;
+    char buffer_[kOutputBlock];
+    std::size_t used_ = 0;
+};
+
+}  // namespace scorer

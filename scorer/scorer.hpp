@@ -1,0 +1,67 @@
+// The scorer's whole run over an abstract input and output, so the same code
+// serves the program, its tests and its fuzz target.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "draw_table.hpp"
+#include "number_reader.hpp"
+#include "result_writer.hpp"
+
+namespace scorer {
+
+// Before the reader waits for more input, every finished result line goes
+// out, so a user or a program on the other end of a pipe sees each line as
+// soon as its ticket is complete, while a file is still read in large blocks.
+template <class Input, class Sink>
+class FlushingInput {
+public:
+    FlushingInput(Input& input, ResultWriter<Sink>& writer) : input_(input), writer_(writer) {}
+    std::size_t fill(char* buffer, std::size_t capacity) {
+        writer_.flush();
+        return input_.fill(buffer, capacity);
+    }
+
+private:
+    Input& input_;
+    ResultWriter<Sink>& writer_;
+};
+
+template <class Reader>
+bool read_draws(Reader& reader, Draws& draws) {
+    for (auto& draw : draws)
+        for (std::int32_t& number : draw)
+            if (!reader.next(number)) return false;
+    return true;
+}
+
+// A number whose read failed stands for a value that matches nothing.
+template <class Reader>
+PackedCounts read_ticket_counts(Reader& reader, const DrawTable& table) {
+    PackedCounts counts = 0;
+    std::int32_t number = 0;
+    for (int n = 0; n < kNumbersPerDraw; ++n)
+        if (reader.next(number)) counts += table.counts_of(number);
+    return counts;
+}
+
+// Reads draws, count and tickets from `input` and writes the result lines to
+// `sink`. Without draws and a count that can be read, nothing is written.
+template <class Input, class Sink>
+void run_scorer(Input& input, Sink& sink) {
+    ResultWriter<Sink> writer(sink);
+    FlushingInput<Input, Sink> flushing(input, writer);
+    NumberReader<FlushingInput<Input, Sink>> reader(flushing);
+
+    Draws draws;
+    std::int32_t ticket_count = 0;
+    if (!read_draws(reader, draws) || !reader.next(ticket_count)) return;
+    const DrawTable table(draws);
+    // A wider index, so that a count of 2147483647 ends the loop unwrapped.
+    for (std::int64_t index = 1; index <= ticket_count; ++index)
+        writer.write_line(read_ticket_counts(reader, table));
+    writer.flush();
+}
+
+}  // namespace scorer

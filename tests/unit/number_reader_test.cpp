@@ -1,0 +1,95 @@
+// The scorer's number reading must agree with `std::istream >> int`: the same
+// values, and the first failed read at the same place.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "number_reader.hpp"
+
+namespace {
+
+// Hands out a string in chunks of a fixed size, so numbers and runs of white
+// space straddle block boundaries.
+struct ChunkedInput {
+    std::string text;
+    std::size_t chunk;
+    std::size_t at = 0;
+    std::size_t fill(char* buffer, std::size_t capacity) {
+        std::size_t n = std::min({chunk, capacity, text.size() - at});
+        text.copy(buffer, n, at);
+        at += n;
+        return n;
+    }
+};
+
+constexpr std::size_t kMaxReads = 64;
+
+std::vector<std::int32_t> reference_reads(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::int32_t> values;
+    int value = 0;
+    while (values.size() < kMaxReads && in >> value) values.push_back(value);
+    return values;
+}
+
+std::vector<std::int32_t> scorer_reads(const std::string& text, std::size_t chunk) {
+    ChunkedInput input{text, chunk};
+    scorer::NumberReader<ChunkedInput> reader(input);
+    std::vector<std::int32_t> values;
+    std::int32_t value = 0;
+    while (values.size() < kMaxReads && reader.next(value)) values.push_back(value);
+    // Once failed, a reader stays failed.
+    EXPECT_TRUE(values.size() == kMaxReads || !reader.next(value));
+    return values;
+}
+
+void expect_same_reads(const std::string& text) {
+    const auto expected = reference_reads(text);
+    for (std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7},
+                              scorer::kInputBlock})
+        ASSERT_EQ(scorer_reads(text, chunk), expected) << "text: \"" << text << "\" chunk " << chunk;
+}
+
+class TrickyTokens : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(TrickyTokens, ReadLikeStandardExtraction) { expect_same_reads(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    NumberReader, TrickyTokens,
+    ::testing::Values("", " ", "+", "-", "+ 7", "- 7", "+-7", "--7", "++7", "+7 007 7", "-0", "+0",
+                      "2147483647", "-2147483648", "2147483648", "-2147483649",
+                      "00000000000000000000002147483647", "99999999999999999999999999",
+                      "-99999999999999999999 5", "12abc 5", "0x10", "1.5", "1e3", "7",
+                      " \t\n\v\f\r42 \t\n\v\f\r43", "1\r\n2\r\n3", "\x85 5", "\xa0 5",
+                      "1,000", "\t-12\n+13\n", "5-3", "5+3", "abc"));
+
+TEST(NumberReader, KeepsNulBytesAsNonSpace) {
+    expect_same_reads(std::string("12\0 34", 6));
+    expect_same_reads(std::string("\0 34", 4));
+}
+
+TEST(NumberReader, LongRunsOfSpaceAndDigitsAcrossBlocks) {
+    const std::string spaces(3 * scorer::kInputBlock + 5, ' ');
+    const std::string zeros(2 * scorer::kInputBlock + 3, '0');
+    expect_same_reads(spaces + "17" + spaces + "-" + zeros + "42" + spaces);
+    expect_same_reads(zeros + "2147483648");
+}
+
+TEST(NumberReader, RandomBytesAgreeWithStandardExtraction) {
+    // Bytes drawn mostly from the characters that matter to a number.
+    static const char kAlphabet[] = "0123456789000111999+- \t\n\v\f\r  xX.e\0\x80\xff";
+    const std::string alphabet(kAlphabet, sizeof kAlphabet - 1);
+    std::mt19937 random(20261221);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text(random() % 40, ' ');
+        for (char& c : text) c = alphabet[random() % alphabet.size()];
+        expect_same_reads(text);
+        if (HasFatalFailure()) return;
+    }
+}
+
+}  // namespace
