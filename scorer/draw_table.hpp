@@ -31,8 +31,10 @@ public:
 
     PackedCounts counts_of(std::int32_t value) const {
         if (hashed_) {
+            // Masked rather than branched: whether a number matches is as
+            // unpredictable as the numbers themselves.
             const unsigned slot = slot_of(value);
-            return keys_[slot] == value ? counts_[slot] : 0;
+            return counts_[slot] & (0u - static_cast<PackedCounts>(keys_[slot] == value));
         }
         for (int i = 0; i < distinct_; ++i)
             if (values_[i] == value) return value_counts_[i];

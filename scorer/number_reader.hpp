@@ -24,10 +24,49 @@ inline bool is_digit(unsigned char c) { return static_cast<unsigned char>(c - '0
 template <class Source>
 class NumberReader {
 public:
-    explicit NumberReader(Source& source) : source_(source) { buffer_[0] = '\0'; }
+    explicit NumberReader(Source& source) : source_(source) {}
 
     // Reads the next number into `value`; returns false when the read fails.
-    bool next(std::int32_t& value) {
+    bool next(std::int32_t& value) { return next_numbers(&value, 1) == 1; }
+
+    // Reads up to `wanted` numbers into `values` and returns how many were
+    // read before one failed (every read after a failed one fails too).
+    int next_numbers(std::int32_t* values, int wanted) {
+        if (failed_) return 0;
+        // The common number, up to ten digits and ending inside the block, is
+        // read here with the cursor kept in a register; the rest (a block to
+        // refill, a long number, a failure) is left to the careful path.
+        const char* p = cursor_;
+        for (int i = 0; i < wanted; ++i) {
+            while (is_blank_space(static_cast<unsigned char>(*p))) ++p;
+            const char* const start = p;
+            const bool negative = *p == '-';
+            p += negative || *p == '+';
+            const char* const digits = p;
+            std::uint64_t magnitude = 0;  // wraps harmlessly for a long run, refused below
+            while (is_digit(static_cast<unsigned char>(*p)))
+                magnitude = magnitude * 10 + static_cast<unsigned char>(*p++ - '0');
+            const auto length = static_cast<std::size_t>(p - digits);
+            if (length - 1 < kQuickDigits && p != end_ && magnitude <= magnitude_limit(negative)) {
+                values[i] = to_int(magnitude, negative);
+                continue;
+            }
+            cursor_ = start;
+            if (!next_carefully(values[i])) return i;
+            p = cursor_;
+        }
+        cursor_ = p;
+        return wanted;
+    }
+
+    bool failed() const { return failed_; }
+
+private:
+    static constexpr std::size_t kQuickDigits = 10;
+
+    static std::uint64_t magnitude_limit(bool negative) { return negative ? 2147483648ULL : 2147483647ULL; }
+
+    bool next_carefully(std::int32_t& value) {
         if (failed_) return false;
         if (!skip_space() || !read_number(value)) {
             failed_ = true;
@@ -36,9 +75,6 @@ public:
         return true;
     }
 
-    bool failed() const { return failed_; }
-
-private:
     // Magnitudes are clamped just past the largest one allowed, so that a
     // number of any length keeps its digits consumed without overflowing.
     static constexpr std::uint64_t kMagnitudeCap = 2147483649ULL;
@@ -69,15 +105,18 @@ private:
             // A number that reaches the end of the input is complete.
             if (cursor_ != end_ || !refill()) break;
         }
-        const std::uint64_t limit = negative ? 2147483648ULL : 2147483647ULL;
-        if (magnitude > limit) return false;
-        value = negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude))
-                         : static_cast<std::int32_t>(magnitude);
+        if (magnitude > magnitude_limit(negative)) return false;
+        value = to_int(magnitude, negative);
         return true;
     }
 
-    // Loads the next block; the byte after it is a NUL, which is neither space
-    // nor digit, so the scanning loops stop at the block's end by themselves.
+    static std::int32_t to_int(std::uint64_t magnitude, bool negative) {
+        const auto signed_magnitude = static_cast<std::int64_t>(magnitude);
+        return static_cast<std::int32_t>(negative ? -signed_magnitude : signed_magnitude);
+    }
+
+    // Loads the next block. The byte after it is a NUL, which is neither space
+    // nor digit, so every scanning loop stops at the block's end by itself.
     bool refill() {
         if (at_end_) return false;
         const std::size_t got = source_.fill(buffer_, kInputBlock);
@@ -89,7 +128,7 @@ private:
     }
 
     Source& source_;
-    char buffer_[kInputBlock + 1];
+    char buffer_[kInputBlock + 1] = {};
     const char* cursor_ = buffer_;
     const char* end_ = buffer_;
     bool failed_ = false;

@@ -19,7 +19,7 @@ template <class Sink>
 class ResultWriter {
 public:
     explicit ResultWriter(Sink& sink) : sink_(sink) {
-        for (char& digit : index_) digit = '0';
+        for (int i = 0; i < kIndexDigits; ++i) index_[i] = '0';
     }
     ResultWriter(const ResultWriter&) = delete;
     ResultWriter& operator=(const ResultWriter&) = delete;

@@ -39,10 +39,10 @@ bool read_draws(Reader& reader, Draws& draws) {
 // A number whose read failed stands for a value that matches nothing.
 template <class Reader>
 PackedCounts read_ticket_counts(Reader& reader, const DrawTable& table) {
+    std::int32_t numbers[kNumbersPerDraw];
+    const int read = reader.next_numbers(numbers, kNumbersPerDraw);
     PackedCounts counts = 0;
-    std::int32_t number = 0;
-    for (int n = 0; n < kNumbersPerDraw; ++n)
-        if (reader.next(number)) counts += table.counts_of(number);
+    for (int n = 0; n < read; ++n) counts += table.counts_of(numbers[n]);
     return counts;
 }
 

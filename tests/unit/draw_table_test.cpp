@@ -46,10 +46,10 @@ TEST(DrawTable, RandomDrawsAndTicketsMatchPairCount) {
     std::mt19937 random(7);
     for (int round = 0; round < 3000; ++round) {
         // Narrow ranges force repeats; wide ones exercise hashing.
-        const std::int32_t span = round % 3 == 0 ? 4 : round % 3 == 1 ? 50 : INT_MAX;
-        auto pick = [&] {
-            return static_cast<std::int32_t>(static_cast<std::int64_t>(random() % (2u * span)) - span);
-        };
+        const std::int64_t span = round % 3 == 0 ? 4 : round % 3 == 1 ? 50 : INT_MAX;
+        std::uniform_int_distribution<std::int32_t> number(static_cast<std::int32_t>(-span),
+                                                           static_cast<std::int32_t>(span));
+        auto pick = [&] { return number(random); };
         Draws draws;
         for (auto& draw : draws)
             for (auto& n : draw) n = pick();
