@@ -1,0 +1,57 @@
+// Compares the next line of the output file with the next line of the
+// solution file. Two lines agree when they are equal byte for byte once the
+// blanks (0x20) at their ends are removed; every byte counts, however long
+// the line. Only the first bytes of each line are kept, for the report.
+#pragma once
+
+#include "line_source.hpp"
+
+namespace checker {
+
+inline constexpr int kShownMax = 49;
+
+// The first bytes of a line, exactly as read, as the report shows them.
+struct ShownText {
+    char bytes[kShownMax];
+    int length = 0;
+
+    void keep(int c) {
+        if (c != kLineEnd && length < kShownMax) bytes[length++] = static_cast<char>(c);
+    }
+};
+
+// Reads the rest of a line whose byte `c` was just read and kept; returns
+// whether `c` and everything after it were blanks.
+inline bool rest_is_blank(LineSource& source, int c, ShownText& shown) {
+    bool blank = true;
+    while (c != kLineEnd) {
+        blank = blank && c == ' ';
+        c = source.next_in_line();
+        shown.keep(c);
+    }
+    return blank;
+}
+
+// Reads one line from each file, in step, into `output_text` and
+// `solution_text`, and returns whether they agree. Past their common start,
+// the trimmed lines are equal exactly when both rests are blanks only, so
+// neither line need be held whole.
+inline bool next_lines_agree(LineSource& output, LineSource& solution, ShownText& output_text,
+                             ShownText& solution_text) {
+    output_text.length = 0;
+    solution_text.length = 0;
+    int a;
+    int b;
+    do {
+        a = output.next_in_line();
+        b = solution.next_in_line();
+        output_text.keep(a);
+        solution_text.keep(b);
+    } while (a == b && a != kLineEnd);
+    if (a == b) return true;
+    const bool output_rest_blank = rest_is_blank(output, a, output_text);
+    const bool solution_rest_blank = rest_is_blank(solution, b, solution_text);
+    return output_rest_blank && solution_rest_blank;
+}
+
+}  // namespace checker
