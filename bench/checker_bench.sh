@@ -1,0 +1,56 @@
+#!/bin/sh
+# Times answer_checker on 5,000,000-line output and solution files against a
+# floor that only writes the same report, one write call per line, and a
+# textbook checker; checks the reports are identical; measures the checker's
+# peak memory on small files and on files whose first line is 100,000,000
+# bytes long.
+#   bench/checker_bench.sh [LINES]    (default 5000000)
+set -eu
+cd "$(dirname "$0")/.."
+lines=${1:-5000000}
+cmake --workflow --preset release >/dev/null
+bin=build/release
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+"$bin/bench/generate_input" "$lines" 3 >"$work/input"
+"$bin/scorer/ticket_scorer" <"$work/input" >"$work/output"
+"$bin/bench/textbook_scorer" <"$work/input" >"$work/solution"
+"$bin/checker/answer_checker" "$work/input" "$work/output" "$work/solution" >"$work/report"
+tail -n 2 "$work/report" | head -n 1 | grep -qx 10
+
+# Best wall time of three runs, in seconds; output to a file.
+best_time() {
+    best=
+    for _ in 1 2 3; do
+        /usr/bin/time -f %e -o "$work/time" "$@" >"$work/out"
+        t=$(cat "$work/time")
+        best=$(echo "$t ${best:-$t}" | awk '{print ($1 < $2) ? $1 : $2}')
+    done
+    echo "$best"
+}
+
+ours=$(best_time "$bin/checker/answer_checker" "$work/input" "$work/output" "$work/solution")
+head -n "$lines" "$work/report" >"$work/report_lines"
+floor=$(best_time "$bin/bench/report_floor" "$work/report_lines")
+cmp "$work/out" "$work/report_lines"
+textbook=$(best_time "$bin/bench/textbook_checker" "$work/input" "$work/output" "$work/solution")
+cmp "$work/out" "$work/report"
+echo "reports identical ($lines lines)"
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / (b > 0.001 ? b : 0.001) }'; }
+echo "answer_checker:    ${ours} s"
+echo "report floor:      ${floor} s  (answer_checker takes $(ratio "$ours" "$floor")x the floor; target at most 1.15x)"
+echo "textbook checker:  ${textbook} s  ($(ratio "$textbook" "$ours")x slower than answer_checker; target above 1x)"
+
+peak_kib() {
+    /usr/bin/time -f %M -o "$work/mem" "$bin/checker/answer_checker" "$@" >/dev/null
+    cat "$work/mem"
+}
+"$bin/bench/generate_input" 1000 4 >"$work/small_input"
+"$bin/scorer/ticket_scorer" <"$work/small_input" >"$work/small_output"
+small=$(peak_kib "$work/small_input" "$work/small_output" "$work/small_output")
+head -c 100000000 /dev/zero | tr '\0' 7 >"$work/long_line"
+cp "$work/long_line" "$work/long_line_copy"
+long=$(peak_kib "$work/small_input" "$work/long_line" "$work/long_line_copy")
+echo "peak resident memory: ${small} KiB on 1000-line files, ${long} KiB with a 100000000-byte first line (target: within 1024 KiB)"
