@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "line_compare.hpp"
+#include "line_model.hpp"
 #include "report.hpp"
 
 namespace {
@@ -23,36 +24,14 @@ FilePtr file_holding(const std::string& bytes) {
     return file;
 }
 
-std::vector<std::string> model_lines(const std::string& bytes) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t lf = bytes.find('\n'); lf != std::string::npos; lf = bytes.find('\n', start)) {
-        std::string line = bytes.substr(start, lf - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-        start = lf + 1;
-    }
-    if (start < bytes.size()) lines.push_back(bytes.substr(start));
-    return lines;
-}
-
-std::string model_line(const std::vector<std::string>& lines, std::size_t index) {
-    return index < lines.size() ? lines[index] : std::string();
-}
-
-std::string trimmed(std::string line) {
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    return line;
-}
-
 std::string shown(const checker::ShownText& text) {
     return std::string(text.bytes, static_cast<std::size_t>(text.length));
 }
 
 void expect_model_verdicts(const std::string& output_bytes, const std::string& solution_bytes,
                            std::size_t count) {
-    const auto output_model = model_lines(output_bytes);
-    const auto solution_model = model_lines(solution_bytes);
+    const auto output_model = reference::lines_of(output_bytes);
+    const auto solution_model = reference::lines_of(solution_bytes);
     FilePtr output_file = file_holding(output_bytes);
     FilePtr solution_file = file_holding(solution_bytes);
     auto output = std::make_unique<checker::LineSource>(output_file.get());
@@ -60,10 +39,10 @@ void expect_model_verdicts(const std::string& output_bytes, const std::string& s
     checker::ShownText output_text;
     checker::ShownText solution_text;
     for (std::size_t i = 0; i < count; ++i) {
-        const std::string want_output = model_line(output_model, i);
-        const std::string want_solution = model_line(solution_model, i);
+        const std::string want_output = reference::line_at(output_model, i);
+        const std::string want_solution = reference::line_at(solution_model, i);
         const bool agree = checker::next_lines_agree(*output, *solution, output_text, solution_text);
-        ASSERT_EQ(agree, trimmed(want_output) == trimmed(want_solution))
+        ASSERT_EQ(agree, reference::lines_agree(want_output, want_solution))
             << "line " << i + 1 << " of output \"" << output_bytes << "\" and solution \""
             << solution_bytes << "\"";
         ASSERT_EQ(shown(output_text), want_output.substr(0, checker::kShownMax));
@@ -78,7 +57,7 @@ TEST(LineCompare, RandomLinePairsAgreeWithWholeLineModel) {
     std::mt19937 random(49);
     auto random_file = [&] {
         std::string bytes;
-        for (unsigned lines = random() % 6; lines > 0; --lines) {
+        for (auto lines = random() % 6; lines > 0; --lines) {
             const std::size_t length = random() % 3 == 0 ? 40 + random() % 20 : random() % 8;
             for (std::size_t i = 0; i < length; ++i) bytes += alphabet[random() % alphabet.size()];
             bytes += random() % 3 == 0 ? "\r\n" : "\n";

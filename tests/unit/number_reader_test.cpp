@@ -4,41 +4,19 @@
 
 #include <cstdint>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "number_reader.hpp"
+#include "reference_reads.hpp"
 
 namespace {
 
-// Hands out a string in chunks of a fixed size, so numbers and runs of white
-// space straddle block boundaries.
-struct ChunkedInput {
-    std::string text;
-    std::size_t chunk;
-    std::size_t at = 0;
-    std::size_t fill(char* buffer, std::size_t capacity) {
-        std::size_t n = std::min({chunk, capacity, text.size() - at});
-        text.copy(buffer, n, at);
-        at += n;
-        return n;
-    }
-};
-
 constexpr std::size_t kMaxReads = 64;
 
-std::vector<std::int32_t> reference_reads(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<std::int32_t> values;
-    int value = 0;
-    while (values.size() < kMaxReads && in >> value) values.push_back(value);
-    return values;
-}
-
 std::vector<std::int32_t> scorer_reads(const std::string& text, std::size_t chunk) {
-    ChunkedInput input{text, chunk};
-    scorer::NumberReader<ChunkedInput> reader(input);
+    reference::ChunkedInput input{text, chunk};
+    scorer::NumberReader<reference::ChunkedInput> reader(input);
     std::vector<std::int32_t> values;
     std::int32_t value = 0;
     while (values.size() < kMaxReads && reader.next(value)) values.push_back(value);
@@ -48,7 +26,7 @@ std::vector<std::int32_t> scorer_reads(const std::string& text, std::size_t chun
 }
 
 void expect_same_reads(const std::string& text) {
-    const auto expected = reference_reads(text);
+    const auto expected = reference::reads(text, kMaxReads);
     for (std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7},
                               scorer::kInputBlock})
         ASSERT_EQ(scorer_reads(text, chunk), expected) << "text: \"" << text << "\" chunk " << chunk;

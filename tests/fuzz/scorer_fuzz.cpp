@@ -1,0 +1,65 @@
+// Any byte string as the scorer's input: the run ends, writes only result
+// lines of the right shape, numbered 1, 2, 3 and on, and exactly one line per
+// counted ticket (none when the draws or the count cannot be read).
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "reference_reads.hpp"
+#include "scorer.hpp"
+
+namespace {
+
+constexpr std::int32_t kMaxCheckedCount = 100000;
+constexpr std::size_t kHeadNumbers = 19;
+
+struct StringSink {
+    std::string text;
+    void write(const char* data, std::size_t size) { text.append(data, size); }
+};
+
+// "INDEX[ D M]...": draws in rising order, 3 to 36 for draws 1 and 2,
+// exactly 6 for draw 3.
+bool is_result_line(const std::string& line, std::int64_t index) {
+    if (line.rfind(std::to_string(index), 0) != 0) return false;
+    std::size_t at = std::to_string(index).size();
+    int last_draw = 0;
+    while (at < line.size()) {
+        if (line[at] != ' ' || at + 3 >= line.size() || line[at + 2] != ' ') return false;
+        const int draw = line[at + 1] - '0';
+        if (draw <= last_draw || draw > 3) return false;
+        last_draw = draw;
+        const std::size_t digits = line.find(' ', at + 3);
+        const std::string count = line.substr(at + 3, digits == std::string::npos ? std::string::npos : digits - at - 3);
+        if (count.empty() || count.size() > 2 || count[0] == '0') return false;
+        const int matches = std::stoi(count);
+        if (draw == 3 ? matches != 6 : (matches < 3 || matches > 36)) return false;
+        at += 3 + count.size();
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const auto head = reference::reads(text, kHeadNumbers);
+    // Counts beyond this would only make the run long, not different.
+    if (head.size() == kHeadNumbers && head.back() > kMaxCheckedCount) return 0;
+    const std::int64_t expected_lines = head.size() < kHeadNumbers ? 0 : std::max(head.back(), 0);
+
+    reference::ChunkedInput input{text, 1 + size % 97};
+    StringSink sink;
+    scorer::run_scorer(input, sink);
+
+    std::int64_t index = 0;
+    for (std::size_t start = 0; start < sink.text.size(); ++index) {
+        const std::size_t lf = sink.text.find('\n', start);
+        if (lf == std::string::npos) std::abort();  // every line ends with a line feed
+        if (!is_result_line(sink.text.substr(start, lf - start), index + 1)) std::abort();
+        start = lf + 1;
+    }
+    if (index != expected_lines) std::abort();
+    return 0;
+}

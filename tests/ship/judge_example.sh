@@ -1,0 +1,28 @@
+#!/bin/sh
+# The judging example, on cases in a folder whose name has blanks: the scorer
+# itself scores 10 everywhere; a program that gets draw 3 wrong scores 0 on
+# exactly the cases that have a draw 3 entry.
+#   judge_example.sh EXAMPLES_DIR TICKET_SCORER ANSWER_CHECKER
+set -eu
+examples=$1 scorer=$2 checker=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cases="$work/cases with blanks"
+cp -R "$examples/cases" "$cases"
+rm -f "$cases"/*/output
+
+sh "$examples/judge.sh" -c "$checker" "$scorer" "$cases" >"$work/right"
+grep -q '^total  *30/30$' "$work/right" || { cat "$work/right"; exit 1; }
+
+cat >"$work/wrong scorer" <<WRONG
+#!/bin/sh
+"$scorer" | sed 's/ 3 6\$/ 3 5/'
+WRONG
+chmod +x "$work/wrong scorer"
+status=0
+sh "$examples/judge.sh" -c "$checker" "$work/wrong scorer" "$cases" >"$work/wrong" || status=$?
+[ "$status" -eq 1 ] || { echo "judge.sh exited with $status for a wrong program"; exit 1; }
+for expected in 'worked  *Wrogn output  *0' 'repeated_numbers  *Wrogn output  *0' \
+    'random_100  *Correct solution  *10' 'total  *10/30'; do
+    grep -q "^$expected\$" "$work/wrong" || { echo "missing: $expected"; cat "$work/wrong"; exit 1; }
+done
