@@ -8,10 +8,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 lines=${1:-5000000}
-cmake --workflow --preset release >/dev/null
-bin=build/release
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. bench/common.sh
 
 "$bin/bench/generate_input" "$lines" 3 >"$work/input"
 "$bin/scorer/ticket_scorer" <"$work/input" >"$work/output"
@@ -19,26 +16,15 @@ trap 'rm -rf "$work"' EXIT
 "$bin/checker/answer_checker" "$work/input" "$work/output" "$work/solution" >"$work/report"
 tail -n 2 "$work/report" | head -n 1 | grep -qx 10
 
-# Best wall time of three runs, in seconds; output to a file.
-best_time() {
-    best=
-    for _ in 1 2 3; do
-        /usr/bin/time -f %e -o "$work/time" "$@" >"$work/out"
-        t=$(cat "$work/time")
-        best=$(echo "$t ${best:-$t}" | awk '{print ($1 < $2) ? $1 : $2}')
-    done
-    echo "$best"
-}
 
-ours=$(best_time "$bin/checker/answer_checker" "$work/input" "$work/output" "$work/solution")
+ours=$(best_time /dev/null "$work/out" "$bin/checker/answer_checker" "$work/input" "$work/output" "$work/solution")
 head -n "$lines" "$work/report" >"$work/report_lines"
-floor=$(best_time "$bin/bench/report_floor" "$work/report_lines")
+floor=$(best_time /dev/null "$work/out" "$bin/bench/report_floor" "$work/report_lines")
 cmp "$work/out" "$work/report_lines"
-textbook=$(best_time "$bin/bench/textbook_checker" "$work/input" "$work/output" "$work/solution")
+textbook=$(best_time /dev/null "$work/out" "$bin/bench/textbook_checker" "$work/input" "$work/output" "$work/solution")
 cmp "$work/out" "$work/report"
 echo "reports identical ($lines lines)"
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / (b > 0.001 ? b : 0.001) }'; }
 echo "answer_checker:    ${ours} s"
 echo "report floor:      ${floor} s  (answer_checker takes $(ratio "$ours" "$floor")x the floor; target at most 1.15x)"
 echo "textbook checker:  ${textbook} s  ($(ratio "$textbook" "$ours")x slower than answer_checker; target above 1x)"

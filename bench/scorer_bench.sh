@@ -6,33 +6,18 @@
 set -eu
 cd "$(dirname "$0")/.."
 tickets=${1:-5000000}
-cmake --workflow --preset release >/dev/null
-bin=build/release
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. bench/common.sh
 
 "$bin/bench/generate_input" "$tickets" 1 >"$work/input"
 
-# Best wall time of three runs, in seconds.
-best_time() {
-    best=
-    for _ in 1 2 3; do
-        /usr/bin/time -f %e -o "$work/time" "$@" <"$work/input" >"$work/out.$(basename "$1")"
-        t=$(cat "$work/time")
-        best=$(echo "$t ${best:-$t}" | awk '{print ($1 < $2) ? $1 : $2}')
-    done
-    echo "$best"
-}
-
-ours=$(best_time "$bin/scorer/ticket_scorer")
-textbook=$(best_time "$bin/bench/textbook_scorer")
-fast=$(best_time "$bin/bench/fast_iostream_scorer")
+ours=$(best_time "$work/input" "$work/out.ticket_scorer" "$bin/scorer/ticket_scorer")
+textbook=$(best_time "$work/input" "$work/out.textbook_scorer" "$bin/bench/textbook_scorer")
+fast=$(best_time "$work/input" "$work/out.fast_iostream_scorer" "$bin/bench/fast_iostream_scorer")
 
 cmp "$work/out.ticket_scorer" "$work/out.textbook_scorer"
 cmp "$work/out.ticket_scorer" "$work/out.fast_iostream_scorer"
 echo "outputs identical ($(wc -l <"$work/out.ticket_scorer") lines)"
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a / (b > 0.001 ? b : 0.001) }'; }
 echo "tickets: $tickets"
 echo "ticket_scorer:        ${ours} s"
 echo "textbook baseline:    ${textbook} s  ($(ratio "$textbook" "$ours")x slower than ticket_scorer; target 40x)"

@@ -33,21 +33,25 @@ public:
     // read before one failed (every read after a failed one fails too).
     int next_numbers(std::int32_t* values, int wanted) {
         if (failed_) return 0;
-        // The common number, up to ten digits and ending inside the block, is
-        // read here with the cursor kept in a register; the rest (a block to
-        // refill, a long number, a failure) is left to the careful path.
+        // The common number, up to nine digits and ending inside the block, is
+        // read here with the cursor kept in a register; nine digits cannot
+        // leave the 32-bit range. The rest (a block to refill, a longer
+        // number, a failure) is left to the careful path.
         const char* p = cursor_;
         for (int i = 0; i < wanted; ++i) {
             while (is_blank_space(static_cast<unsigned char>(*p))) ++p;
             const char* const start = p;
-            const bool negative = *p == '-';
-            p += negative || *p == '+';
+            bool negative = false;
+            if (!is_digit(static_cast<unsigned char>(*p))) {
+                negative = *p == '-';
+                p += negative || *p == '+';
+            }
             const char* const digits = p;
-            std::uint64_t magnitude = 0;  // wraps harmlessly for a long run, refused below
+            std::uint32_t magnitude = 0;  // wraps harmlessly on a long run, which goes the careful way
             while (is_digit(static_cast<unsigned char>(*p)))
                 magnitude = magnitude * 10 + static_cast<unsigned char>(*p++ - '0');
             const auto length = static_cast<std::size_t>(p - digits);
-            if (length - 1 < kQuickDigits && p != end_ && magnitude <= magnitude_limit(negative)) {
+            if (length - 1 < kQuickDigits && p != end_) {
                 values[i] = to_int(magnitude, negative);
                 continue;
             }
@@ -62,7 +66,7 @@ public:
     bool failed() const { return failed_; }
 
 private:
-    static constexpr std::size_t kQuickDigits = 10;
+    static constexpr std::size_t kQuickDigits = 9;
 
     static std::uint64_t magnitude_limit(bool negative) { return negative ? 2147483648ULL : 2147483647ULL; }
 

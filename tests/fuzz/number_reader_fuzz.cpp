@@ -4,25 +4,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
-#include "number_reader.hpp"
 #include "reference_reads.hpp"
-
-namespace {
+#include "scorer_reads.hpp"
 
 constexpr std::size_t kMaxReads = 4096;
-
-std::vector<std::int32_t> scorer_reads(const std::string& text, std::size_t chunk) {
-    reference::ChunkedInput input{text, chunk};
-    scorer::NumberReader<reference::ChunkedInput> reader(input);
-    std::vector<std::int32_t> values;
-    std::int32_t value = 0;
-    while (values.size() < kMaxReads && reader.next(value)) values.push_back(value);
-    return values;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
@@ -30,7 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t chunk = 1 + data[0] % 16;
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
     const auto expected = reference::reads(text, kMaxReads);
-    if (scorer_reads(text, chunk) != expected) std::abort();
-    if (scorer_reads(text, scorer::kInputBlock) != expected) std::abort();
+    for (std::size_t block : {chunk, scorer::kInputBlock}) {
+        const auto reads = reference::scorer_reads(text, block, kMaxReads);
+        if (reads.values != expected || reads.read_after_failure) std::abort();
+    }
     return 0;
 }

@@ -9,27 +9,20 @@
 
 #include "number_reader.hpp"
 #include "reference_reads.hpp"
+#include "scorer_reads.hpp"
 
 namespace {
 
 constexpr std::size_t kMaxReads = 64;
 
-std::vector<std::int32_t> scorer_reads(const std::string& text, std::size_t chunk) {
-    reference::ChunkedInput input{text, chunk};
-    scorer::NumberReader<reference::ChunkedInput> reader(input);
-    std::vector<std::int32_t> values;
-    std::int32_t value = 0;
-    while (values.size() < kMaxReads && reader.next(value)) values.push_back(value);
-    // Once failed, a reader stays failed.
-    EXPECT_TRUE(values.size() == kMaxReads || !reader.next(value));
-    return values;
-}
-
 void expect_same_reads(const std::string& text) {
     const auto expected = reference::reads(text, kMaxReads);
     for (std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7},
-                              scorer::kInputBlock})
-        ASSERT_EQ(scorer_reads(text, chunk), expected) << "text: \"" << text << "\" chunk " << chunk;
+                              scorer::kInputBlock}) {
+        const auto reads = reference::scorer_reads(text, chunk, kMaxReads);
+        ASSERT_EQ(reads.values, expected) << "text: \"" << text << "\" chunk " << chunk;
+        ASSERT_FALSE(reads.read_after_failure) << "text: \"" << text << "\"";
+    }
 }
 
 class TrickyTokens : public ::testing::TestWithParam<const char*> {};
