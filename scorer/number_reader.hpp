@@ -19,6 +19,9 @@ inline bool is_blank_space(unsigned char c) {
 
 inline bool is_digit(unsigned char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
+// The digit's value, or 10 or more for any other byte.
+inline unsigned digit_value(char c) { return static_cast<unsigned char>(c - '0'); }
+
 // Source must provide `std::size_t fill(char* buf, std::size_t cap)`, which
 // blocks until at least one byte is available and returns 0 only at the end.
 template <class Source>
@@ -46,6 +49,17 @@ public:
                 negative = *p == '-';
                 p += negative || *p == '+';
             }
+            // One or two digits, the usual case, are told apart without a
+            // branch: which one comes is as unpredictable as the numbers.
+            const unsigned first = digit_value(p[0]);
+            const unsigned second = digit_value(p[1]);
+            const unsigned two = second < 10;
+            const char* const after = p + 1 + two;
+            if (first < 10 && !is_digit(static_cast<unsigned char>(*after)) && after != end_) {
+                values[i] = to_int(first * (1 + 9 * two) + (second & (0u - two)), negative);
+                p = after;
+                continue;
+            }
             const char* const digits = p;
             std::uint32_t magnitude = 0;  // wraps harmlessly on a long run, which goes the careful way
             while (is_digit(static_cast<unsigned char>(*p)))
@@ -67,6 +81,9 @@ public:
 
 private:
     static constexpr std::size_t kQuickDigits = 9;
+    // NULs after the block: the quick paths look up to two bytes past the
+    // byte they stand on, which may be the block's end.
+    static constexpr std::size_t kPadding = 3;
 
     static std::uint64_t magnitude_limit(bool negative) { return negative ? 2147483648ULL : 2147483647ULL; }
 
@@ -119,20 +136,21 @@ private:
         return static_cast<std::int32_t>(negative ? -signed_magnitude : signed_magnitude);
     }
 
-    // Loads the next block. The byte after it is a NUL, which is neither space
-    // nor digit, so every scanning loop stops at the block's end by itself.
+    // Loads the next block. The bytes after it are NULs, which are neither
+    // space nor digit, so every scanning loop stops at the block's end by
+    // itself.
     bool refill() {
         if (at_end_) return false;
         const std::size_t got = source_.fill(buffer_, kInputBlock);
         if (got == 0) at_end_ = true;
         cursor_ = buffer_;
         end_ = buffer_ + got;
-        buffer_[got] = '\0';
+        for (std::size_t i = 0; i < kPadding; ++i) buffer_[got + i] = '\0';
         return got != 0;
     }
 
     Source& source_;
-    char buffer_[kInputBlock + 1] = {};
+    char buffer_[kInputBlock + kPadding] = {};
     const char* cursor_ = buffer_;
     const char* end_ = buffer_;
     bool failed_ = false;
