@@ -77,8 +77,6 @@ public:
         return wanted;
     }
 
-    bool failed() const { return failed_; }
-
 private:
     static constexpr std::size_t kQuickDigits = 9;
     // NULs after the block: the quick paths look up to two bytes past the
