@@ -1,11 +1,12 @@
 // Buffers result lines ("INDEX[ D M]...\n") and hands them to a sink in
-// large blocks. The index is kept as decimal text and counted up in place,
-// which costs far less than converting a binary number for every line.
+// large blocks. The index is counted up as decimal text, which costs far
+// less than converting a binary number for every line.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "decimal_counter.hpp"
 #include "draw_table.hpp"
 
 namespace scorer {
@@ -18,18 +19,15 @@ inline constexpr int kFullMatch = 6;    // draw 3 is reported only for this
 template <class Sink>
 class ResultWriter {
 public:
-    explicit ResultWriter(Sink& sink) : sink_(sink) {
-        for (int i = 0; i < kIndexDigits; ++i) index_[i] = '0';
-    }
+    explicit ResultWriter(Sink& sink) : sink_(sink) {}
     ResultWriter(const ResultWriter&) = delete;
     ResultWriter& operator=(const ResultWriter&) = delete;
 
     // Writes the line of the next ticket, numbered one past the previous one.
     void write_line(PackedCounts counts) {
         if (used_ > kOutputBlock - kLongestLine) flush();
-        advance_index();
-        char* out = buffer_ + used_;
-        for (int i = first_digit_; i < kIndexDigits; ++i) *out++ = index_[i];
+        index_.advance();
+        char* out = index_.write(buffer_ + used_);
         for (int draw = 1; draw <= kDraws; ++draw) {
             const int matches = match_count(counts, draw);
             if (is_reported(draw, matches)) out = write_entry(out, draw, matches);
@@ -45,8 +43,7 @@ public:
     }
 
 private:
-    static constexpr int kIndexDigits = 10;  // enough for 2147483647
-    static constexpr std::size_t kLongestLine = kIndexDigits + kDraws * 5 + 1;
+    static constexpr std::size_t kLongestLine = DecimalCounter::kWriteBytes + kDraws * 5 + 1;
 
     static bool is_reported(int draw, int matches) {
         return draw == kDraws ? matches == kFullMatch : matches >= kMinReported;
@@ -61,16 +58,8 @@ private:
         return out;
     }
 
-    void advance_index() {
-        int i = kIndexDigits - 1;
-        while (index_[i] == '9') index_[i--] = '0';
-        ++index_[i];
-        if (i < first_digit_) first_digit_ = i;
-    }
-
     Sink& sink_;
-    char index_[kIndexDigits];
-    int first_digit_ = kIndexDigits - 1;
+    DecimalCounter index_;
     char buffer_[kOutputBlock];
     std::size_t used_ = 0;
 };
