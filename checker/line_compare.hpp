@@ -18,14 +18,23 @@ struct ShownText {
     void keep(int c) {
         if (c != kLineEnd && length < kShownMax) bytes[length++] = static_cast<char>(c);
     }
+    bool full() const { return length == kShownMax; }
 };
 
+// What of a line must be read once its pair is known to differ: all of it,
+// to reach the next line, or, on the last line compared, only what is shown.
+enum class Rest { kToLineEnd, kOnlyShown };
+
 // Reads the rest of a line whose byte `c` was just read and kept; returns
-// whether `c` and everything after it were blanks.
-inline bool rest_is_blank(LineSource& source, int c, ShownText& shown) {
+// whether `c` and everything after it were blanks. With Rest::kOnlyShown,
+// reading stops as soon as the pair is known to differ (`differs`, or a byte
+// here that is not a blank) and every shown byte is in hand: on a pipe the
+// bytes after them may never come.
+inline bool rest_is_blank(LineSource& source, int c, ShownText& shown, Rest rest, bool differs) {
     bool blank = true;
     while (c != kLineEnd) {
         blank = blank && c == ' ';
+        if (rest == Rest::kOnlyShown && (differs || !blank) && shown.full()) break;
         c = source.next_in_line();
         shown.keep(c);
     }
@@ -35,9 +44,10 @@ inline bool rest_is_blank(LineSource& source, int c, ShownText& shown) {
 // Reads one line from each file, in step, into `output_text` and
 // `solution_text`, and returns whether they agree. Past their common start,
 // the trimmed lines are equal exactly when both rests are blanks only, so
-// neither line need be held whole.
+// neither line need be held whole. After a read error the verdict means
+// nothing; the caller asks the sources for their errors.
 inline bool next_lines_agree(LineSource& output, LineSource& solution, ShownText& output_text,
-                             ShownText& solution_text) {
+                             ShownText& solution_text, Rest rest = Rest::kToLineEnd) {
     output_text.length = 0;
     solution_text.length = 0;
     int a;
@@ -49,8 +59,9 @@ inline bool next_lines_agree(LineSource& output, LineSource& solution, ShownText
         solution_text.keep(b);
     } while (a == b && a != kLineEnd);
     if (a == b) return true;
-    const bool output_rest_blank = rest_is_blank(output, a, output_text);
-    const bool solution_rest_blank = rest_is_blank(solution, b, solution_text);
+    if (output.read_error() != 0 || solution.read_error() != 0) return false;
+    const bool output_rest_blank = rest_is_blank(output, a, output_text, rest, false);
+    const bool solution_rest_blank = rest_is_blank(solution, b, solution_text, rest, !output_rest_blank);
     return output_rest_blank && solution_rest_blank;
 }
 

@@ -2,19 +2,20 @@
 // against the SOLUTION file for the scorer's INPUT file. It compares as many
 // lines as the input's ticket count, writes one report line per pair, then
 // the score line ("10" when every pair agrees, else "0") and a verdict line.
-// Argument and file errors are reported on standard output too; nothing goes
-// to standard error, standard input is not read, and the exit status is 0.
+// Argument and file errors are reported on standard output too, and the exit
+// status is 0, with nothing on standard error; only when standard output
+// itself fails does the run end at once, with one line on standard error and
+// exit status 1. Standard input is not read.
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <system_error>
 
-#include "line_compare.hpp"
+#include "comparison.hpp"
+#include "file_io.hpp"
 #include "line_source.hpp"
-#include "report.hpp"
 #include "ticket_count.hpp"
 
 namespace {
@@ -24,26 +25,38 @@ constexpr char kCannotOpenInput[] = "Cannot open input file ";
 constexpr char kCannotOpenOutput[] = "Cannot open output file ";
 constexpr char kCannotOpenSolution[] = "Cannot open solution file ";
 constexpr char kCannotReadCount[] = "Cannot read ticket count from input file ";
+constexpr char kCannotReadOutput[] = "Cannot read output file ";
+constexpr char kCannotReadSolution[] = "Cannot read solution file ";
 constexpr char kCorrect[] = "Correct solution \n";
 constexpr char kWrong[] = "Wrogn output \n";
 constexpr char kFullScore[] = "10\n";
 constexpr char kNoScore[] = "0\n";
+constexpr char kCannotWrite[] = "cannot write standard output";
 constexpr int kArguments = 3;
+constexpr int kWriteFailureStatus = 1;
 
-// Standard output is unbuffered, so each call is one write of a whole line:
-// a reader of the report never sees half a line.
-void emit(const char* text, std::size_t length) { std::fwrite(text, 1, length, stdout); }
+// Each call is one write of a whole line, so a reader of the report never
+// sees half a line. A report that cannot be delivered must not end in a run
+// that looks successful.
+void emit(const char* text, std::size_t length) {
+    if (const int error = checker::write_stdout(text, length); error != 0) {
+        checker::report_failure(kCannotWrite, error);
+        std::exit(kWriteFailureStatus);
+    }
+}
 
 template <std::size_t N>
 void emit(const char (&text)[N]) {
     emit(text, N - 1);
 }
 
+struct StdoutSink {
+    void write(const char* data, std::size_t size) { emit(data, size); }
+};
+
 void emit_failure(const char* message, const char* path) {
     emit(kNoScore);
-    std::string line = message;
-    line += path;
-    line += '\n';
+    const std::string line = std::string(message) + path + '\n';
     emit(line.data(), line.size());
 }
 
@@ -53,11 +66,8 @@ bool names_directory(const char* path) {
     return std::filesystem::is_directory(path, error);
 }
 
-std::FILE* open_for_reading(const char* path) {
-    if (names_directory(path)) return nullptr;
-    // Binary, and line ends are handled by LineSource, so every platform
-    // gives the same verdict for the same bytes.
-    return std::fopen(path, "rb");
+int open_lines_file(const char* path) {
+    return names_directory(path) ? checker::kNoFile : checker::open_for_reading(path);
 }
 
 bool open_input(const char* path, std::ifstream& input) {
@@ -66,28 +76,19 @@ bool open_input(const char* path, std::ifstream& input) {
     return input.is_open();
 }
 
-// Compares `count` lines of the two files, reporting each pair; returns
-// whether all of them agreed.
-bool compare_lines(std::int32_t count, std::FILE* output_file, std::FILE* solution_file) {
-    checker::LineSource output(output_file);
-    checker::LineSource solution(solution_file);
-    checker::ShownText output_text;
-    checker::ShownText solution_text;
-    char report[checker::kReportMax];
-    bool all_agree = true;
-    // A wider line number, so that a count of 2147483647 ends the loop.
-    for (std::int64_t line = 1; line <= count; ++line) {
-        const bool agree = checker::next_lines_agree(output, solution, output_text, solution_text);
-        all_agree = all_agree && agree;
-        emit(report, checker::format_report(report, line, output_text, solution_text, agree));
-    }
-    return all_agree;
+checker::Outcome compare_files(std::int32_t count, int output_file, int solution_file) {
+    checker::FileSource output_bytes(output_file);
+    checker::FileSource solution_bytes(solution_file);
+    checker::LineSource output(output_bytes);
+    checker::LineSource solution(solution_bytes);
+    StdoutSink sink;
+    return checker::compare_lines(output, solution, 1, count, sink);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    checker::use_binary_stdout();
     if (argc != kArguments + 1) {
         emit(kArgumentError);
         return 0;
@@ -101,16 +102,16 @@ int main(int argc, char** argv) {
         emit_failure(kCannotOpenInput, input_path);
         return 0;
     }
-    std::FILE* const output = open_for_reading(output_path);
-    if (output == nullptr) {
+    const int output = open_lines_file(output_path);
+    if (output == checker::kNoFile) {
         emit_failure(kCannotOpenOutput, output_path);
         input.close();
         return 0;
     }
-    std::FILE* const solution = open_for_reading(solution_path);
-    if (solution == nullptr) {
+    const int solution = open_lines_file(solution_path);
+    if (solution == checker::kNoFile) {
         emit_failure(kCannotOpenSolution, solution_path);
-        std::fclose(output);
+        checker::close_file(output);
         input.close();
         return 0;
     }
@@ -118,14 +119,18 @@ int main(int argc, char** argv) {
     // Without a count no verdict can be given: any guess would let a broken
     // input file pass every output.
     const auto count = checker::read_ticket_count(input);
-    const bool all_agree = count && compare_lines(*count, output, solution);
+    const checker::Outcome outcome = count ? compare_files(*count, output, solution) : checker::Outcome::kSomeDiffer;
     input.close();
-    std::fclose(output);
-    std::fclose(solution);
+    checker::close_file(output);
+    checker::close_file(solution);
 
-    if (!count) {
+    if (!count)
         emit_failure(kCannotReadCount, input_path);
-    } else if (all_agree) {
+    else if (outcome == checker::Outcome::kOutputUnreadable)
+        emit_failure(kCannotReadOutput, output_path);
+    else if (outcome == checker::Outcome::kSolutionUnreadable)
+        emit_failure(kCannotReadSolution, solution_path);
+    else if (outcome == checker::Outcome::kAllAgree) {
         emit(kFullScore);
         emit(kCorrect);
     } else {

@@ -1,6 +1,7 @@
 # Runs one program on one fixture directory and compares its standard output
 # byte for byte with the directory's `expected` file.
 #   PROGRAM   the program to run
+#   EMULATOR  what runs it, for a cross build (optional)
 #   CASE_DIR  the fixture: `stdin` (optional) is fed to standard input; each
 #             line of `args` (optional) is one argument; the program runs in
 #             the fixture directory, so arguments name its files.
@@ -18,7 +19,7 @@ set(actual "${WORK_DIR}/${case_name}.actual")
 file(MAKE_DIRECTORY "${WORK_DIR}")
 
 execute_process(
-  COMMAND "${PROGRAM}" ${arguments}
+  COMMAND ${EMULATOR} "${PROGRAM}" ${arguments}
   WORKING_DIRECTORY "${CASE_DIR}"
   INPUT_FILE "${input}"
   OUTPUT_FILE "${actual}"

@@ -2,7 +2,8 @@
 # Runs one fuzz target for a bounded time with a fixed seed, its corpus
 # seeded from the fixture directories under ROOT.
 #   run_fuzzer.sh FUZZER SECONDS ROOT stdin   seeds are ROOT/*/stdin
-#   run_fuzzer.sh FUZZER SECONDS ROOT pairs   seeds are a count byte, then
+#   run_fuzzer.sh FUZZER SECONDS ROOT pairs   seeds are a count byte, a chunk
+#                                             size byte, then
 #                                             ROOT/*/output, the separator
 #                                             and ROOT/*/solution
 # Any crash, leak, sanitizer report, time-out or model mismatch fails it.
@@ -16,7 +17,7 @@ for dir in "$root"/*/; do
     case $kind in
     stdin) [ -f "$dir/stdin" ] && cp "$dir/stdin" "$corpus/$name" ;;
     pairs) [ -f "$dir/output" ] && [ -f "$dir/solution" ] &&
-        { printf '\007'; cat "$dir/output"; printf '\n--solution--\n'; cat "$dir/solution"; } >"$corpus/$name" ;;
+        { printf '\007\003'; cat "$dir/output"; printf '\n--solution--\n'; cat "$dir/solution"; } >"$corpus/$name" ;;
     esac
 done
 # The fuzzer's progress goes to a log, shown in full only when it fails.

@@ -1,7 +1,8 @@
 #!/bin/bash
 # The nastiest inputs either program can be given: each case names the
 # program's standard output exactly, and the run must end with status 0 and
-# nothing on standard error.
+# nothing on standard error, or, where the input cannot be read at all, with
+# status 1 and the one line that names the error.
 #   nasty_inputs.sh TICKET_SCORER ANSWER_CHECKER
 set -euo pipefail
 scorer=$1 checker=$2
@@ -20,6 +21,22 @@ expect() {
     if [ "$status" -ne 0 ] || [ -s err ] || ! printf "$expected" | cmp -s - out; then
         echo "FAIL $name: status $status, stderr: $(head -c 200 err)"
         echo "  wanted: $(printf "$expected" | od -c | head -n 3)"
+        echo "  got:    $(od -c out | head -n 3)"
+        failures=$((failures + 1))
+    else
+        echo "ok   $name"
+    fi
+}
+
+# expect_failure NAME EXPECTED STDERR COMMAND...: as expect, for a run that
+# must end with status 1 and exactly the line STDERR on standard error.
+expect_failure() {
+    local name=$1 expected=$2 message=$3
+    shift 3
+    local status=0
+    "$@" >out 2>err || status=$?
+    if [ "$status" -ne 1 ] || ! printf '%s\n' "$message" | cmp -s - err || ! printf "$expected" | cmp -s - out; then
+        echo "FAIL $name: status $status, stderr: $(head -c 200 err)"
         echo "  got:    $(od -c out | head -n 3)"
         failures=$((failures + 1))
     else
@@ -46,7 +63,11 @@ expect "scorer: binary junk" '' "$scorer" <junk
 expect "scorer: 100 MB token of digits" '' "$scorer" <digits
 expect "scorer: 100 MB of blanks inside a ticket" '1 1 6 2 3\n2\n' "$scorer" <long_scorer_line
 expect "scorer: /dev/null" '' "$scorer" </dev/null
-expect "scorer: a directory as standard input" '' "$scorer" <directory
+expect_failure "scorer: a directory as standard input" '' \
+    'ticket_scorer: cannot read standard input: Is a directory' "$scorer" <directory
+# Every read of this file fails with an I/O error.
+expect_failure "scorer: unreadable standard input" '' \
+    'ticket_scorer: cannot read standard input: Input/output error' "$scorer" </proc/self/mem
 
 no_count='0\nCannot read ticket count from input file '
 expect "checker: empty input file" "${no_count}empty\n" "$checker" empty empty empty
@@ -66,6 +87,13 @@ expect "checker: junk against itself" "1) \"$(head -c 49 junk)\"  \"$(head -c 49
     "$checker" count2 junk junk
 expect "checker: directory as output" '0\nCannot open output file directory\n' "$checker" count2 directory empty
 expect "checker: file used as a directory" '0\nCannot open solution file empty/x\n' "$checker" count2 empty empty/x
+# Every read of /proc/self/mem fails with an I/O error: no verdict is given.
+expect "checker: unreadable output" '0\nCannot read output file /proc/self/mem\n' \
+    "$checker" count2 /proc/self/mem count2
+expect "checker: unreadable solution" '0\nCannot read solution file /proc/self/mem\n' \
+    "$checker" count2 count2 /proc/self/mem
+expect "checker: both unreadable" '0\nCannot read output file /proc/self/mem\n' \
+    "$checker" count2 /proc/self/mem /proc/self/mem
 if [ "$(id -u)" -ne 0 ]; then
     cp count2 unreadable && chmod 000 unreadable
     expect "checker: unreadable input" '0\nCannot open input file unreadable\n' "$checker" unreadable empty empty

@@ -3,48 +3,41 @@
 // strip trailing blanks, compare what is left; a missing line is empty.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "byte_sources.hpp"
+#include "comparison.hpp"
 #include "line_compare.hpp"
 #include "line_model.hpp"
 #include "report.hpp"
 
 namespace {
 
-using FilePtr = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
-
-FilePtr file_holding(const std::string& bytes) {
-    FilePtr file(std::tmpfile(), &std::fclose);
-    std::fwrite(bytes.data(), 1, bytes.size(), file.get());
-    std::rewind(file.get());
-    return file;
-}
-
 std::string shown(const checker::ShownText& text) {
     return std::string(text.bytes, static_cast<std::size_t>(text.length));
 }
 
 void expect_model_verdicts(const std::string& output_bytes, const std::string& solution_bytes,
-                           std::size_t count) {
+                           std::size_t count, std::size_t chunk = checker::kReadBlock) {
     const auto output_model = reference::lines_of(output_bytes);
     const auto solution_model = reference::lines_of(solution_bytes);
-    FilePtr output_file = file_holding(output_bytes);
-    FilePtr solution_file = file_holding(solution_bytes);
-    auto output = std::make_unique<checker::LineSource>(output_file.get());
-    auto solution = std::make_unique<checker::LineSource>(solution_file.get());
+    reference::StringSource output_file(output_bytes, chunk);
+    reference::StringSource solution_file(solution_bytes, chunk);
+    auto output = std::make_unique<checker::LineSource>(output_file);
+    auto solution = std::make_unique<checker::LineSource>(solution_file);
     checker::ShownText output_text;
     checker::ShownText solution_text;
     for (std::size_t i = 0; i < count; ++i) {
         const std::string want_output = reference::line_at(output_model, i);
         const std::string want_solution = reference::line_at(solution_model, i);
-        const bool agree = checker::next_lines_agree(*output, *solution, output_text, solution_text);
+        const auto rest = i + 1 == count ? checker::Rest::kOnlyShown : checker::Rest::kToLineEnd;
+        const bool agree = checker::next_lines_agree(*output, *solution, output_text, solution_text, rest);
         ASSERT_EQ(agree, reference::lines_agree(want_output, want_solution))
             << "line " << i + 1 << " of output \"" << output_bytes << "\" and solution \""
-            << solution_bytes << "\"";
+            << solution_bytes << "\" in chunks of " << chunk;
         ASSERT_EQ(shown(output_text), want_output.substr(0, checker::kShownMax));
         ASSERT_EQ(shown(solution_text), want_solution.substr(0, checker::kShownMax));
     }
@@ -74,7 +67,8 @@ TEST(LineCompare, RandomLinePairsAgreeWithWholeLineModel) {
             solution = random_file();
         else
             solution[random() % solution.size()] = alphabet[random() % alphabet.size()];
-        expect_model_verdicts(output, solution, random() % 12);
+        const std::size_t chunks[] = {1, 2, 5, checker::kReadBlock};
+        expect_model_verdicts(output, solution, random() % 12, chunks[random() % 4]);
         if (HasFatalFailure()) return;
     }
 }
@@ -84,6 +78,122 @@ TEST(LineCompare, LinesLongerThanABlock) {
     expect_model_verdicts(long_line + "\r\nnext\n", long_line + "\nnext\n", 3);
     expect_model_verdicts(long_line + "y\n2\n", long_line + "z\n2\n", 2);
     expect_model_verdicts("1" + std::string(checker::kReadBlock, ' ') + "\r\n2", "1\n2\n", 3);
+}
+
+TEST(LineCompare, CarriageReturnLineFeedSplitAcrossBlocks) {
+    // The carriage return is the last byte of the first block.
+    const std::string first(checker::kReadBlock - 1, 'a');
+    expect_model_verdicts(first + "\r\nb\n", first + "\nb\n", 2);
+    expect_model_verdicts(first + "\nb\n", first + "\r\nb\n", 2);
+    expect_model_verdicts(first + "\r\nb\n", first + "\r\nc\n", 2);
+    // A carriage return at a block's end that is not followed by a line feed.
+    expect_model_verdicts(first + "\rb\n", first + "\nb\n", 2);
+}
+
+// Collects the report lines that compare_lines writes.
+struct ReportText {
+    std::string text;
+    void write(const char* data, std::size_t size) { text.append(data, size); }
+};
+
+struct ComparisonCase {
+    const char* name;
+    std::string output;
+    std::string solution;
+    int output_failing_read;  // reads of 2 bytes each, counted from 0
+    int solution_failing_read;
+    std::int32_t count;
+    std::string report;
+    checker::Outcome outcome;
+};
+
+void PrintTo(const ComparisonCase& c, std::ostream* out) { *out << c.name; }
+
+class Comparisons : public ::testing::TestWithParam<ComparisonCase> {};
+
+TEST_P(Comparisons, ReportAndOutcome) {
+    const ComparisonCase& c = GetParam();
+    reference::StringSource output_file(c.output, 2, c.output_failing_read);
+    reference::StringSource solution_file(c.solution, 2, c.solution_failing_read);
+    checker::LineSource output(output_file);
+    checker::LineSource solution(solution_file);
+    ReportText report;
+    EXPECT_EQ(checker::compare_lines(output, solution, 1, c.count, report), c.outcome);
+    EXPECT_EQ(report.text, c.report);
+}
+
+constexpr int kOk = reference::StringSource::kNeverFails;
+using checker::Outcome;
+
+INSTANTIATE_TEST_SUITE_P(
+    LineCompare, Comparisons,
+    ::testing::Values(
+        ComparisonCase{"agree", "1\n2\n", "1\n2\n", kOk, kOk, 2, "1) \"1\"  \"1\"\n2) \"2\"  \"2\"\n",
+                       Outcome::kAllAgree},
+        ComparisonCase{"differ", "1\n2\n", "1\n3\n", kOk, kOk, 2,
+                       "1) \"1\"  \"1\"\n2) \"2\"  \"3\" ***\n", Outcome::kSomeDiffer},
+        // A read error is never taken for the end of the file: the pair it
+        // broke is not reported and no verdict is given.
+        ComparisonCase{"output_fails_on_line_2", "1\n2\n", "1\n2\n", 1, kOk, 2, "1) \"1\"  \"1\"\n",
+                       Outcome::kOutputUnreadable},
+        ComparisonCase{"solution_fails_at_once", "1\n", "1\n", kOk, 0, 1, "", Outcome::kSolutionUnreadable},
+        ComparisonCase{"both_fail_output_named", "1\n2\n", "1\n2\n", 1, 1, 2, "1) \"1\"  \"1\"\n",
+                       Outcome::kOutputUnreadable},
+        ComparisonCase{"solution_fails_mid_line", "12345\n", "12345\n", kOk, 1, 1, "",
+                       Outcome::kSolutionUnreadable},
+        // A failure after the last compared line is never reached.
+        ComparisonCase{"failure_past_the_count", "1\n2\n", "1\n2\n", 1, 1, 1, "1) \"1\"  \"1\"\n",
+                       Outcome::kAllAgree}),
+    [](const ::testing::TestParamInfo<ComparisonCase>& row) { return std::string(row.param.name); });
+
+TEST(LineCompare, LineNumbersEndAtTheLargestCount) {
+    reference::StringSource output_file("a\nb\nc\n");
+    reference::StringSource solution_file("a\nx\nc\n");
+    checker::LineSource output(output_file);
+    checker::LineSource solution(solution_file);
+    ReportText report;
+    EXPECT_EQ(checker::compare_lines(output, solution, 2147483646, 2147483647, report), Outcome::kSomeDiffer);
+    EXPECT_EQ(report.text, "2147483646) \"a\"  \"a\"\n2147483647) \"b\"  \"x\" ***\n");
+}
+
+// Compares the one line of each text, handed out a byte at a time, and says
+// how far each file was read.
+struct LastLineRun {
+    LastLineRun(const std::string& output_line, const std::string& solution_line)
+        : output_file(output_line, 1), solution_file(solution_line, 1) {
+        checker::LineSource output(output_file);
+        checker::LineSource solution(solution_file);
+        outcome = checker::compare_lines(output, solution, 1, 1, report);
+    }
+    reference::StringSource output_file;
+    reference::StringSource solution_file;
+    ReportText report;
+    checker::Outcome outcome;
+};
+
+TEST(LineCompare, LastLineStopsReadingOnceKnownToDiffer) {
+    // On a pipe the rest of a differing last line may never arrive, and
+    // nothing after its shown bytes changes the report.
+    const std::string output_line(100, 'x');
+    const std::string solution_line = std::string(60, 'x') + std::string(40, 'y');
+    const LastLineRun late(output_line, solution_line + "\n");
+    EXPECT_EQ(late.outcome, Outcome::kSomeDiffer);
+    // The two lines agree on their first 60 bytes, so both are read that far.
+    EXPECT_EQ(late.output_file.consumed(), 61u);
+    EXPECT_EQ(late.solution_file.consumed(), 61u);
+    EXPECT_EQ(late.report.text,
+              "1) \"" + output_line.substr(0, 49) + "\"  \"" + solution_line.substr(0, 49) + "\" ***\n");
+
+    // A line that differs early stops at its 49th byte.
+    const LastLineRun early(std::string(100, 'a'), std::string(100, 'b'));
+    EXPECT_EQ(early.outcome, Outcome::kSomeDiffer);
+    EXPECT_EQ(early.output_file.consumed(), 49u);
+    EXPECT_EQ(early.solution_file.consumed(), 49u);
+
+    // A line that agrees, or whose rest is blanks, is read to its end.
+    const LastLineRun blanks("ab" + std::string(60, ' ') + "\nnext", "ab\nnext");
+    EXPECT_EQ(blanks.outcome, Outcome::kAllAgree);
+    EXPECT_EQ(blanks.output_file.consumed(), 63u);
 }
 
 TEST(Report, LayoutOfAgreeingAndDifferingPairs) {
