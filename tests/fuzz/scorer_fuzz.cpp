@@ -1,12 +1,14 @@
 // Any byte string as the scorer's input: the run ends, writes only result
 // lines of the right shape, numbered 1, 2, 3 and on, and exactly one line per
-// counted ticket (none when the draws or the count cannot be read).
+// counted ticket (none when the draws or the count cannot be read), and its
+// output is byte for byte the plain model's.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "reference_reads.hpp"
+#include "scorer_model.hpp"
 #include "scorer.hpp"
 
 namespace {
@@ -61,5 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         start = lf + 1;
     }
     if (index != expected_lines) std::abort();
+    if (sink.text != reference::model_scorer_output(text)) std::abort();
     return 0;
 }

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "line_compare.hpp"
 #include "line_model.hpp"
 #include "report.hpp"
+#include "ticket_count.hpp"
 
 namespace {
 
@@ -195,6 +198,34 @@ TEST(LineCompare, LastLineStopsReadingOnceKnownToDiffer) {
     EXPECT_EQ(blanks.outcome, Outcome::kAllAgree);
     EXPECT_EQ(blanks.output_file.consumed(), 63u);
 }
+
+struct CountCase {
+    std::string input;
+    std::optional<std::int32_t> count;
+};
+
+void PrintTo(const CountCase& c, std::ostream* out) { *out << '"' << c.input << '"'; }
+
+class TicketCounts : public ::testing::TestWithParam<CountCase> {};
+
+TEST_P(TicketCounts, NineteenthNumberOfTheInput) {
+    std::istringstream input(GetParam().input);
+    EXPECT_EQ(checker::read_ticket_count(input), GetParam().count);
+}
+
+const std::string kDraws = "1 2 3 4 5 6\n4 5 6 7 8 9\n10 11 12 13 14 15\n";
+
+// Counts and draw numbers that need more than 16 bits, the 32-bit limits,
+// and inputs that hold no nineteenth number.
+INSTANTIATE_TEST_SUITE_P(
+    LineCompare, TicketCounts,
+    ::testing::Values(CountCase{kDraws + "40000\n", 40000}, CountCase{kDraws + "-70000", -70000},
+                      CountCase{"100000 -70000 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 70000", 70000},
+                      CountCase{kDraws + "+0002147483647 1 2", 2147483647},
+                      CountCase{kDraws + "-2147483648", -2147483648LL}, CountCase{kDraws + "0x10", 0},
+                      CountCase{kDraws + "2147483648", std::nullopt}, CountCase{kDraws + "x", std::nullopt},
+                      CountCase{kDraws, std::nullopt},
+                      CountCase{"1 2 3 4 5 6 4 5 6 7 8 9 10 11 12 13 14 x 3", std::nullopt}));
 
 TEST(Report, LayoutOfAgreeingAndDifferingPairs) {
     checker::ShownText output;

@@ -36,7 +36,16 @@ INSTANTIATE_TEST_SUITE_P(
                       "00000000000000000000002147483647", "99999999999999999999999999",
                       "-99999999999999999999 5", "12abc 5", "0x10", "1.5", "1e3", "7",
                       " \t\n\v\f\r42 \t\n\v\f\r43", "1\r\n2\r\n3", "\x85 5", "\xa0 5",
-                      "1,000", "\t-12\n+13\n", "5-3", "5+3", "abc"));
+                      "1,000", "\t-12\n+13\n", "5-3", "5+3", "abc",
+                      // The bytes right next to the digits and to the white
+                      // space: none of them is either.
+                      "1\x0e" "2", "1\x08 2", "\x08" "5", "\x0e" "5", "1\x1f" "2", "\x1f" "5", "/5", "5/6", ":5",
+                      "5:6", "\x7f" "5", "5\x7f", "5\x80", "\xff" "5",
+                      // Past the 32-bit range, however the value wraps
+                      // modulo 2^32 or 2^64.
+                      "4294967296", "4294967297", "-4294967296", "-4294967295", "18446744073709551616",
+                      "18446744073709551617", "-18446744073709551615", "-18446744073709551617",
+                      "36893488147419103232", "4294967296 5"));
 
 TEST(NumberReader, KeepsNulBytesAsNonSpace) {
     expect_same_reads(std::string("12\0 34", 6));
@@ -51,8 +60,9 @@ TEST(NumberReader, LongRunsOfSpaceAndDigitsAcrossBlocks) {
 }
 
 TEST(NumberReader, RandomBytesAgreeWithStandardExtraction) {
-    // Bytes drawn mostly from the characters that matter to a number.
-    static const char kAlphabet[] = "0123456789000111999+- \t\n\v\f\r  xX.e\0\x80\xff";
+    // Bytes drawn mostly from the characters that matter to a number and
+    // from their neighbours.
+    static const char kAlphabet[] = "0123456789000111999+- \t\n\v\f\r  xX.e\0\x80\xff\x08\x0e\x1f/:\x7f";
     const std::string alphabet(kAlphabet, sizeof kAlphabet - 1);
     std::mt19937 random(20261221);
     for (int round = 0; round < 20000; ++round) {

@@ -87,7 +87,7 @@ TEST_P(ScorerStdin, EachLineArrivesBeforeTheNextTicketIsWritten) {
     EXPECT_EQ(reference::read_lines(out.read_end, 1, kWaitMs), "2 3 6\n");
     reference::write_all(in.write_end, "10 11 12 13 14 1\n");
     in.close_write();
-    EXPECT_EQ(reference::read_to_end(out.read_end), "3\n");
+    EXPECT_EQ(reference::read_lines(out.read_end, 1, kWaitMs), "3\n");
     EXPECT_EQ(reference::wait_for_exit(pid, kWaitMs), 0);
 }
 
@@ -112,7 +112,7 @@ TEST(Process, ScorerEndsAtOneEndOfFileFromATerminal) {
     reference::write_all(master, std::string(kDraws) + "3\n1 2 3 7 8 9\n");
     EXPECT_EQ(reference::read_lines(out.read_end, 1, kWaitMs), "1 1 3 2 3\n");
     reference::write_all(master, "\x04");
-    EXPECT_EQ(reference::read_to_end(out.read_end), "2\n3\n");
+    EXPECT_EQ(reference::read_lines(out.read_end, 2, kWaitMs), "2\n3\n");
     EXPECT_EQ(reference::wait_for_exit(pid, kWaitMs), 0);
     close(master);
 }
