@@ -1,7 +1,9 @@
 #!/bin/sh
 # The judging example, on cases in a folder whose name has blanks: the scorer
-# itself scores 10 everywhere; a program that gets draw 3 wrong scores 0 on
-# exactly the cases that have a draw 3 entry.
+# itself scores 10 everywhere, in the sandbox; a program that gets draw 3
+# wrong scores 0 on exactly the cases that have a draw 3 entry (run with
+# --no-sandbox, as it calls the scorer from the build tree, which the
+# sandbox does not show).
 #   judge_example.sh EXAMPLES_DIR TICKET_SCORER ANSWER_CHECKER
 set -eu
 examples=$1 scorer=$2 checker=$3
@@ -9,10 +11,13 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cases="$work/cases with blanks"
 cp -R "$examples/cases" "$cases"
-rm -f "$cases"/*/output
+rm -f "$cases"/*/output "$cases"/*/errors
 
-sh "$examples/judge.sh" -c "$checker" "$scorer" "$cases" >"$work/right"
+# No memory limit: a sanitizer build reserves far more address space than
+# any limit a real submission would get.
+sh "$examples/judge.sh" -m 0 -c "$checker" "$scorer" "$cases" >"$work/right"
 grep -q '^total  *30/30$' "$work/right" || { cat "$work/right"; exit 1; }
+grep -q 'no sandbox' "$work/right" && { echo "sandboxed run claims no sandbox"; exit 1; }
 
 cat >"$work/wrong scorer" <<WRONG
 #!/bin/sh
@@ -20,9 +25,9 @@ cat >"$work/wrong scorer" <<WRONG
 WRONG
 chmod +x "$work/wrong scorer"
 status=0
-sh "$examples/judge.sh" -c "$checker" "$work/wrong scorer" "$cases" >"$work/wrong" || status=$?
+sh "$examples/judge.sh" --no-sandbox -c "$checker" "$work/wrong scorer" "$cases" >"$work/wrong" || status=$?
 [ "$status" -eq 1 ] || { echo "judge.sh exited with $status for a wrong program"; exit 1; }
-for expected in 'worked  *Wrogn output  *0' 'repeated_numbers  *Wrogn output  *0' \
-    'random_100  *Correct solution  *10' 'total  *10/30'; do
+for expected in 'test  *verdict  *score  (no sandbox: .*' 'worked  *Wrogn output  *0' \
+    'repeated_numbers  *Wrogn output  *0' 'random_100  *Correct solution  *10' 'total  *10/30'; do
     grep -q "^$expected\$" "$work/wrong" || { echo "missing: $expected"; cat "$work/wrong"; exit 1; }
 done
