@@ -1,8 +1,9 @@
 #include "std_streams.hpp"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
-#include <string>
+#include <initializer_list>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -20,6 +21,7 @@ constexpr char kProgramName[] = "ticket_scorer";
 constexpr int kStdin = 0;
 constexpr int kStdout = 1;
 constexpr int kStderr = 2;
+constexpr std::size_t kMessageMax = 256;
 
 #ifdef _WIN32
 long raw_read(char* buffer, std::size_t capacity) {
@@ -81,15 +83,19 @@ int write_stdout(const char* data, std::size_t size) {
     return 0;
 }
 
+// The message is put together in a fixed buffer: the scorer needs nothing
+// of the C++ library at run time, which keeps its memory small.
 void report_failure(const char* what, int error) {
-    std::string line = kProgramName;
-    line += ": ";
-    line += what;
-    line += ": ";
-    line += std::strerror(error);
-    line += '\n';
+    char line[kMessageMax];
+    std::size_t length = 0;
+    for (const char* part : {kProgramName, ": ", what, ": ", static_cast<const char*>(std::strerror(error))}) {
+        const std::size_t n = std::min(std::strlen(part), kMessageMax - 1 - length);
+        std::memcpy(line + length, part, n);
+        length += n;
+    }
+    line[length++] = '\n';
     // Nothing is left to do if standard error fails as well.
-    static_cast<void>(raw_write(kStderr, line.data(), line.size()));
+    static_cast<void>(raw_write(kStderr, line, length));
 }
 
 }  // namespace scorer
