@@ -43,6 +43,11 @@ public:
 
     bool hashed() const { return hashed_; }
 
+    // The counts of a value from 0 to kSmallValues - 1, the usual numbers of
+    // a ticket, by one look-up.
+    static constexpr int kSmallValues = 100;
+    PackedCounts counts_of_small(unsigned value) const { return small_counts_[value]; }
+
 private:
     static constexpr int kSlotBits = 8;
     static constexpr int kSlots = 1 << kSlotBits;
@@ -62,6 +67,7 @@ private:
     // An empty slot holds counts of 0, so whatever key it has adds nothing.
     std::int32_t keys_[kSlots] = {};
     PackedCounts counts_[kSlots] = {};
+    PackedCounts small_counts_[kSmallValues] = {};
 };
 
 }  // namespace scorer

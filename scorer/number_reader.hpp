@@ -77,11 +77,21 @@ public:
         return wanted;
     }
 
+    // For a scanner that reads numbers straight out of the block: the bytes
+    // not read yet are [position(), block_end()), and skip_to() hands back
+    // how far it read. It must stop only right after a number or on white
+    // space, and leave everything unusual to next().
+    const char* position() const { return cursor_; }
+    const char* block_end() const { return end_; }
+    void skip_to(const char* position) { cursor_ = position; }
+    bool failed() const { return failed_; }
+
 private:
     static constexpr std::size_t kQuickDigits = 9;
     // NULs after the block: the quick paths look up to two bytes past the
     // byte they stand on, which may be the block's end.
     static constexpr std::size_t kPadding = 3;
+    static constexpr std::size_t kFrontPadding = 16;
 
     static std::uint64_t magnitude_limit(bool negative) { return negative ? 2147483648ULL : 2147483647ULL; }
 
@@ -148,7 +158,10 @@ private:
     }
 
     Source& source_;
-    char buffer_[kInputBlock + kPadding] = {};
+    // NULs before the block too, so that a scanner may load the 16 bytes
+    // that end at any position: the bytes before the block are never digits.
+    char storage_[kFrontPadding + kInputBlock + kPadding] = {};
+    char* const buffer_ = storage_ + kFrontPadding;
     const char* cursor_ = buffer_;
     const char* end_ = buffer_;
     bool failed_ = false;

@@ -8,6 +8,7 @@
 #include "draw_table.hpp"
 #include "number_reader.hpp"
 #include "result_writer.hpp"
+#include "vector_scan.hpp"
 
 namespace scorer {
 
@@ -46,10 +47,32 @@ PackedCounts read_ticket_counts(Reader& reader, const DrawTable& table) {
     return counts;
 }
 
+// How the tickets are read: the portable byte reader, or the vector path
+// where the processor has it. Both write the same bytes for every input.
+enum class ScanPath { kPortable, kVector };
+
+inline ScanPath best_scan_path() { return vector_scan_available() ? ScanPath::kVector : ScanPath::kPortable; }
+
+template <class Reader, class Sink>
+void score_tickets(Reader& reader, const DrawTable& table, ResultWriter<Sink>& writer, std::int32_t ticket_count,
+                   ScanPath path) {
+#ifdef TICKET_VECTOR_SCAN
+    if (path == ScanPath::kVector && ticket_count > 0) {
+        score_tickets_vector(reader, table, writer, ticket_count);
+        return;
+    }
+#else
+    static_cast<void>(path);
+#endif
+    // A wider index, so that a count of 2147483647 ends the loop unwrapped.
+    for (std::int64_t index = 1; index <= ticket_count; ++index)
+        writer.write_line(read_ticket_counts(reader, table));
+}
+
 // Reads draws, count and tickets from `input` and writes the result lines to
 // `sink`. Without draws and a count that can be read, nothing is written.
 template <class Input, class Sink>
-void run_scorer(Input& input, Sink& sink) {
+void run_scorer(Input& input, Sink& sink, ScanPath path = best_scan_path()) {
     ResultWriter<Sink> writer(sink);
     FlushingInput<Input, Sink> flushing(input, writer);
     NumberReader<FlushingInput<Input, Sink>> reader(flushing);
@@ -58,9 +81,7 @@ void run_scorer(Input& input, Sink& sink) {
     std::int32_t ticket_count = 0;
     if (!read_draws(reader, draws) || !reader.next(ticket_count)) return;
     const DrawTable table(draws);
-    // A wider index, so that a count of 2147483647 ends the loop unwrapped.
-    for (std::int64_t index = 1; index <= ticket_count; ++index)
-        writer.write_line(read_ticket_counts(reader, table));
+    score_tickets(reader, table, writer, ticket_count, path);
     writer.flush();
 }
 

@@ -1,7 +1,7 @@
 // Any byte string as the scorer's input: the run ends, writes only result
 // lines of the right shape, numbered 1, 2, 3 and on, and exactly one line per
 // counted ticket (none when the draws or the count cannot be read), and its
-// output is byte for byte the plain model's.
+// output is byte for byte the plain model's, on both ways of reading tickets.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -51,18 +51,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (head.size() == kHeadNumbers && head.back() > kMaxCheckedCount) return 0;
     const std::int64_t expected_lines = head.size() < kHeadNumbers ? 0 : std::max(head.back(), 0);
 
-    reference::ChunkedInput input{text, 1 + size % 97};
-    StringSink sink;
-    scorer::run_scorer(input, sink);
+    // Both ways of reading tickets, each with its own block size, so that
+    // numbers end where the data read so far ends.
+    std::string outputs[2];
+    const scorer::ScanPath paths[2] = {scorer::ScanPath::kPortable, scorer::ScanPath::kVector};
+    const int path_count = scorer::vector_scan_available() ? 2 : 1;
+    for (int i = 0; i < path_count; ++i) {
+        reference::ChunkedInput input{text, 1 + (size + static_cast<std::size_t>(i) * 61) % 97};
+        StringSink sink;
+        scorer::run_scorer(input, sink, paths[i]);
+        outputs[i] = sink.text;
+    }
+    const std::string& output = outputs[0];
+    if (path_count == 2 && outputs[1] != output) std::abort();
 
     std::int64_t index = 0;
-    for (std::size_t start = 0; start < sink.text.size(); ++index) {
-        const std::size_t lf = sink.text.find('\n', start);
+    for (std::size_t start = 0; start < output.size(); ++index) {
+        const std::size_t lf = output.find('\n', start);
         if (lf == std::string::npos) std::abort();  // every line ends with a line feed
-        if (!is_result_line(sink.text.substr(start, lf - start), index + 1)) std::abort();
+        if (!is_result_line(output.substr(start, lf - start), index + 1)) std::abort();
         start = lf + 1;
     }
     if (index != expected_lines) std::abort();
-    if (sink.text != reference::model_scorer_output(text)) std::abort();
+    if (output != reference::model_scorer_output(text)) std::abort();
     return 0;
 }

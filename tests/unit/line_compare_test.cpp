@@ -185,7 +185,7 @@ TEST(LineCompare, LastLineStopsReadingOnceKnownToDiffer) {
     EXPECT_EQ(late.output_file.consumed(), 61u);
     EXPECT_EQ(late.solution_file.consumed(), 61u);
     EXPECT_EQ(late.report.text,
-              "1) \"" + output_line.substr(0, 49) + "\"  \"" + solution_line.substr(0, 49) + "\" ***\n");
+              std::string("1) \"") + output_line.substr(0, 49) + "\"  \"" + solution_line.substr(0, 49) + "\" ***\n");
 
     // A line that differs early stops at its 49th byte.
     const LastLineRun early(std::string(100, 'a'), std::string(100, 'b'));
@@ -194,7 +194,7 @@ TEST(LineCompare, LastLineStopsReadingOnceKnownToDiffer) {
     EXPECT_EQ(early.solution_file.consumed(), 49u);
 
     // A line that agrees, or whose rest is blanks, is read to its end.
-    const LastLineRun blanks("ab" + std::string(60, ' ') + "\nnext", "ab\nnext");
+    const LastLineRun blanks(std::string("ab") + std::string(60, ' ') + "\nnext", "ab\nnext");
     EXPECT_EQ(blanks.outcome, Outcome::kAllAgree);
     EXPECT_EQ(blanks.output_file.consumed(), 63u);
 }

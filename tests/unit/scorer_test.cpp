@@ -1,12 +1,15 @@
 // The whole scorer against the plain model (`>> int`, all 36 pairs,
-// std::to_string): random inputs split into blocks of every small size,
-// inputs larger than the input and output blocks, and every match count that
-// a line can hold.
+// std::to_string), on both ways of reading tickets (the portable byte reader
+// and, where the processor has it, the vector path): random inputs split
+// into blocks of many sizes, the corners of the vector path's 64-byte
+// chunks, inputs larger than the input and output blocks, and every match
+// count that a line can hold.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "reference_reads.hpp"
 #include "result_writer.hpp"
@@ -20,20 +23,37 @@ struct StringSink {
     void write(const char* data, std::size_t size) { text.append(data, size); }
 };
 
-std::string scorer_output(const std::string& input, std::size_t chunk) {
+using scorer::ScanPath;
+
+std::string scorer_output(const std::string& input, std::size_t chunk, ScanPath path = ScanPath::kPortable) {
     reference::ChunkedInput source{input, chunk};
     StringSink sink;
-    scorer::run_scorer(source, sink);
+    scorer::run_scorer(source, sink, path);
     return sink.text;
 }
 
+// The paths this processor can run.
+std::vector<ScanPath> paths() {
+    if (scorer::vector_scan_available()) return {ScanPath::kPortable, ScanPath::kVector};
+    return {ScanPath::kPortable};
+}
+
+const char* name_of(ScanPath path) { return path == ScanPath::kVector ? "vector" : "portable"; }
+
+// Block sizes around the vector path's chunk (which needs 65 bytes in
+// hand), so that numbers end exactly where the data read so far ends.
+constexpr std::size_t kChunks[] = {1, 3, 64, 65, 66, 100, scorer::kInputBlock};
+
 void expect_model_output(const std::string& input) {
     const std::string expected = reference::model_scorer_output(input);
-    for (std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{64}, scorer::kInputBlock}) {
-        const std::string got = scorer_output(input, chunk);
-        // Compared whole: a diff of large outputs would not fit in memory.
-        ASSERT_TRUE(got == expected) << "input \"" << input.substr(0, 400) << "\" in chunks of " << chunk
-                                     << "\n got: " << got.substr(0, 400) << "\nwant: " << expected.substr(0, 400);
+    for (ScanPath path : paths()) {
+        for (std::size_t chunk : kChunks) {
+            const std::string got = scorer_output(input, chunk, path);
+            // Compared whole: a diff of large outputs would not fit in memory.
+            ASSERT_TRUE(got == expected) << name_of(path) << " path, input \"" << input.substr(0, 400)
+                                         << "\" in chunks of " << chunk << "\n got: " << got.substr(0, 400)
+                                         << "\nwant: " << expected.substr(0, 400);
+        }
     }
 }
 
@@ -63,6 +83,49 @@ TEST(Scorer, RandomInputsMatchTheModel) {
     for (int round = 0; round < 1500; ++round) {
         expect_model_output(random_input(random, static_cast<int>(random() % 12)));
         if (HasFatalFailure()) return;
+    }
+}
+
+// Random signed 32-bit values, a share of them from the draws, with the
+// signs and leading zeros that the vector path must read like `>> int`.
+TEST(Scorer, RandomWideValuesMatchTheModel) {
+    std::mt19937 random(32);
+    for (int round = 0; round < 200; ++round) {
+        std::vector<std::string> draw_values;
+        std::string text;
+        for (int i = 0; i < 18; ++i) {
+            const auto value = static_cast<std::int32_t>(random());
+            draw_values.push_back(std::to_string(value));
+            text += draw_values.back() + (i % 6 == 5 ? "\n" : " ");
+        }
+        const int tickets = 1 + static_cast<int>(random() % 40);
+        text += std::to_string(tickets) + "\n";
+        for (int i = 0; i < 6 * tickets; ++i) {
+            std::string number = random() % 8 < 3 ? draw_values[random() % 18] : std::to_string(static_cast<std::int32_t>(random()));
+            if (random() % 10 == 0 && number[0] != '-') number.insert(0, "+");
+            if (random() % 10 == 0 && number[0] != '-' && number[0] != '+') number.insert(0, "000");
+            text += number + (i % 6 == 5 ? "\r\n" : random() % 5 == 0 ? "\t " : " ");
+        }
+        expect_model_output(text);
+        if (HasFatalFailure()) return;
+    }
+}
+
+// One token after the ticket count, at every offset around the end of the
+// vector path's first chunk (which starts right after the count): numbers
+// ending at its last byte, digit runs that cross into the next chunk ("1|23"
+// is 123), and tokens that only the careful reader takes.
+TEST(Scorer, TokensAtEveryOffsetAroundAChunkEnd) {
+    const std::string draws = "1 2 3 4 5 6\n7 12 123 -5 7 100000\n2147483647 -2147483648 0 0 99 100\n";
+    const std::string tokens[] = {"7", "12", "123", "-5", "+07", "0012", "99", "100", "100000", "2147483647",
+                                  "-2147483648", "2147483648", "4294967303", "18446744073709551623",
+                                  std::string("1\0 2", 4), "1\x0e" "2", "5-3", "\x80", "12\xff", "x"};
+    for (const std::string& token : tokens) {
+        for (std::size_t offset = 56; offset <= 72; ++offset) {
+            const std::string ticket = std::string(offset, ' ') + token + " 7 12 123 7 12 123 7\n";
+            expect_model_output(draws + "2" + ticket + ticket);
+            if (HasFatalFailure()) return;
+        }
     }
 }
 

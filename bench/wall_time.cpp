@@ -1,0 +1,31 @@
+// wall_time IN OUT COMMAND...: runs COMMAND with standard input from IN and
+// standard output to OUT, and prints its wall time in seconds with four
+// decimals (the shell's timers have only hundredths, too coarse for a run
+// of a few milliseconds). Exits with 1 if the command fails.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        std::fputs("usage: wall_time IN OUT COMMAND...\n", stderr);
+        return 2;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        const int in = open(argv[1], O_RDONLY);
+        const int out = open(argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0) _exit(127);
+        execvp(argv[3], argv + 3);
+        _exit(127);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) return 1;
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    std::printf("%.4f\n", took.count());
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+}

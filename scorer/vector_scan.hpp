@@ -1,0 +1,231 @@
+// The scorer's fast path, for x86-64 processors with AVX2: tickets are read
+// and scored straight out of the input block, 64 bytes at a time.
+//
+// Each 64-byte chunk is classified with AVX2 compares into two bit masks,
+// digits and white space. Token starts and ends (a byte that is not white
+// space after one that is, and before one that is) come from shifts of the
+// white-space mask, so the bytes between numbers are never looked at one by
+// one. A token that is a whole number, an optional sign and 1 to 10 digits
+// inside the 32-bit range, is converted on the spot: the usual one or two
+// digits without a branch and by a direct look-up of their match counts,
+// longer ones by a short loop and the draw table's hash. Everything else
+// (a token that is not a plain number, one that runs past the chunk, the
+// last bytes of a block, a failed read) is left to the careful byte reader,
+// one number at a time, and the chunk loop goes on right after it. The
+// careful reader is also the only one that refills the block, after the
+// finished lines have been written, so a pipe behaves exactly as on the
+// portable path.
+#pragma once
+
+#include <cstdint>
+
+#include "draw_table.hpp"
+#include "number_reader.hpp"
+#include "result_writer.hpp"
+
+#if (defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))) && !defined(_WIN32)
+#define TICKET_VECTOR_SCAN 1
+#include <immintrin.h>
+#endif
+
+namespace scorer {
+
+// Whether this processor has what the fast path needs (AVX2, BMI1,
+// POPCNT).
+bool vector_scan_available();
+
+#ifdef TICKET_VECTOR_SCAN
+
+#define TICKET_VECTOR_TARGET __attribute__((target("avx2,bmi,popcnt")))
+
+inline constexpr long kChunk = 64;
+inline constexpr unsigned kMaxDigits = 10;
+
+struct Chunk {
+    std::uint64_t digits;  // bit i: byte i is '0' to '9'
+    std::uint64_t spaces;  // bit i: byte i is blank, \t, \n, \v, \f or \r
+    // Byte i: the value of the one- or two-digit number that would end at
+    // byte i (its digit, plus ten times the digit before it, if any).
+    alignas(32) unsigned char values[kChunk];
+};
+
+// Lanes where `bytes - low` is at most `span`, compared as unsigned bytes.
+TICKET_VECTOR_TARGET inline __m256i in_range(__m256i bytes, char low, char span) {
+    const __m256i offset = _mm256_sub_epi8(bytes, _mm256_set1_epi8(low));
+    return _mm256_cmpeq_epi8(_mm256_min_epu8(offset, _mm256_set1_epi8(span)), offset);
+}
+
+// Classifies the 32 bytes at `p`; `p[-1]` must be readable.
+TICKET_VECTOR_TARGET inline void classify32(const char* p, std::uint64_t& digits, std::uint64_t& spaces,
+                                            unsigned char* values) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 1));
+    const __m256i is_digit = in_range(bytes, '0', 9);
+    const __m256i space = _mm256_or_si256(in_range(bytes, '\t', '\r' - '\t'), _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(' ')));
+    const __m256i zero = _mm256_set1_epi8('0');
+    const __m256i tens = _mm256_and_si256(_mm256_sub_epi8(before, zero), in_range(before, '0', 9));
+    const __m256i twice = _mm256_add_epi8(tens, tens);
+    const __m256i eight = _mm256_add_epi8(_mm256_add_epi8(twice, twice), _mm256_add_epi8(twice, twice));
+    const __m256i value = _mm256_add_epi8(_mm256_sub_epi8(bytes, zero), _mm256_add_epi8(eight, twice));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(values), value);
+    digits = static_cast<std::uint32_t>(_mm256_movemask_epi8(is_digit));
+    spaces = static_cast<std::uint32_t>(_mm256_movemask_epi8(space));
+}
+
+TICKET_VECTOR_TARGET inline void classify64(const char* p, Chunk& chunk) {
+    std::uint64_t low_digits, low_spaces, high_digits, high_spaces;
+    classify32(p, low_digits, low_spaces, chunk.values);
+    classify32(p + 32, high_digits, high_spaces, chunk.values + 32);
+    chunk.digits = low_digits | high_digits << 32;
+    chunk.spaces = low_spaces | high_spaces << 32;
+}
+
+// Bits `first` to `last` (first <= last <= 63).
+inline std::uint64_t bits_between(unsigned first, unsigned last) {
+    return ((std::uint64_t{2} << last) - 1) & (~std::uint64_t{0} << first);
+}
+
+inline unsigned lowest_bit(std::uint64_t bits) { return static_cast<unsigned>(__builtin_ctzll(bits)); }
+inline unsigned highest_bit(std::uint64_t bits) { return 63u - static_cast<unsigned>(__builtin_clzll(bits)); }
+
+// The value of the `length` (1 to 10) digits that end right before `end`,
+// whose 16 bytes before it must be readable: the digits are weighted in
+// pairs, fours and eights by multiply-adds instead of one at a time.
+TICKET_VECTOR_TARGET __attribute__((always_inline)) inline std::uint64_t digits_value(const char* end, unsigned length) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
+    // Lanes before the number count as zeros.
+    const __m128i lane = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i inside = _mm_cmpgt_epi8(lane, _mm_set1_epi8(static_cast<char>(15 - length)));
+    const __m128i digits = _mm_and_si128(_mm_sub_epi8(bytes, _mm_set1_epi8('0')), inside);
+    const __m128i pairs = _mm_maddubs_epi16(digits, _mm_setr_epi8(10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1));
+    const __m128i fours = _mm_madd_epi16(pairs, _mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1));
+    const __m128i eights = _mm_madd_epi16(_mm_packus_epi32(fours, fours), _mm_setr_epi16(10000, 1, 10000, 1, 0, 0, 0, 0));
+    const auto high = static_cast<std::uint32_t>(_mm_cvtsi128_si32(eights));
+    const auto low = static_cast<std::uint32_t>(_mm_extract_epi32(eights, 1));
+    return std::uint64_t{high} * 100000000u + low;
+}
+
+// The counts of a token [first, last] that is a whole 32-bit number with a
+// sign or more than two digits; false for any other token.
+TICKET_VECTOR_TARGET inline bool counts_of_token(const char* p, std::uint64_t digits, unsigned first, unsigned last,
+                            const DrawTable& table, PackedCounts& counts) {
+    const bool negative = p[first] == '-';
+    const unsigned digit_start = first + (negative || p[first] == '+');
+    if (digit_start > last || last - digit_start >= kMaxDigits) return false;
+    const std::uint64_t wanted = bits_between(digit_start, last);
+    if ((digits & wanted) != wanted) return false;
+    const std::uint64_t magnitude = digits_value(p + last + 1, last - digit_start + 1);
+    if (magnitude > (negative ? 2147483648ULL : 2147483647ULL)) return false;
+    const auto value = static_cast<std::int64_t>(magnitude);
+    counts = table.counts_of(static_cast<std::int32_t>(negative ? -value : value));
+    return true;
+}
+
+// Reads and scores `remaining` tickets (at least 1) from `reader`, writing
+// their lines to `writer`, exactly as the portable loop does.
+template <class Reader, class Sink>
+TICKET_VECTOR_TARGET void score_tickets_vector(Reader& reader, const DrawTable& table, ResultWriter<Sink>& writer,
+                                               std::int64_t remaining) {
+    PackedCounts counts = 0;
+    int numbers = 0;
+    // Adds one number's counts to the ticket; true once the last ticket is
+    // complete.
+    auto take = [&](PackedCounts number_counts) {
+        counts += number_counts;
+        if (++numbers < kNumbersPerDraw) return false;
+        writer.write_line(counts);
+        counts = 0;
+        numbers = 0;
+        return --remaining == 0;
+    };
+
+    Chunk chunk;
+    while (!reader.failed()) {
+        const char* const p = reader.position();
+        // A chunk needs the byte after it, to tell whether a number at its
+        // end is complete.
+        if (reader.block_end() - p > kChunk) {
+            classify64(p, chunk);
+            const std::uint64_t space_after = is_blank_space(static_cast<unsigned char>(p[kChunk]));
+            // The chunk starts right after a number or on white space, so a
+            // byte 0 that is not white space starts a token.
+            const std::uint64_t starts = ~chunk.spaces & (chunk.spaces << 1 | 1);
+            const std::uint64_t ends = ~chunk.spaces & (chunk.spaces >> 1 | space_after << 63);
+            // Where the plain shape (numbers of one or two digits between
+            // white space) first breaks: a byte that is neither, or the first
+            // of three digits in a row.
+            const std::uint64_t digits = chunk.digits;
+            const std::uint64_t problems = ~(digits | chunk.spaces) | (digits & digits >> 1 & digits >> 2);
+            std::uint64_t plain = problems == 0 ? ends : ends & ((problems & (0 - problems)) - 1);
+            const char* taken = p;
+            if (plain != 0) {
+                taken = p + highest_bit(plain) + 1;
+                // Whole tickets first, while the chunk holds enough numbers:
+                // no per-number test of whether a ticket is complete.
+                int in_chunk = __builtin_popcountll(plain);
+                while (numbers + in_chunk >= kNumbersPerDraw) {
+                    const int missing = kNumbersPerDraw - numbers;
+                    unsigned last = 0;
+                    for (int k = 0; k < missing; ++k) {
+                        last = lowest_bit(plain);
+                        plain &= plain - 1;
+                        counts += table.counts_of_small(chunk.values[last]);
+                    }
+                    in_chunk -= missing;
+                    writer.write_line(counts);
+                    counts = 0;
+                    numbers = 0;
+                    if (--remaining == 0) {
+                        reader.skip_to(p + last + 1);
+                        return;
+                    }
+                }
+                numbers += in_chunk;
+                for (; plain != 0; plain &= plain - 1) counts += table.counts_of_small(chunk.values[lowest_bit(plain)]);
+            } else if (problems != 0) {
+                // Tokens of any other shape, up to the last problem of the
+                // chunk; the first that is not a plain 32-bit number goes to
+                // the careful reader.
+                const unsigned last_problem = highest_bit(problems);
+                std::uint64_t token_starts = starts;
+                std::uint64_t token_ends = ends;
+                while (token_ends != 0) {
+                    const unsigned first = lowest_bit(token_starts);
+                    const unsigned last = lowest_bit(token_ends);
+                    token_starts &= token_starts - 1;
+                    token_ends &= token_ends - 1;
+                    PackedCounts number_counts;
+                    if (!counts_of_token(p, digits, first, last, table, number_counts)) break;
+                    taken = p + last + 1;
+                    if (take(number_counts)) {
+                        reader.skip_to(taken);
+                        return;
+                    }
+                    if (last >= last_problem) break;
+                }
+            }
+            if (taken == p) {
+                // Nothing taken: skip the white space the chunk starts with.
+                taken = p + (chunk.spaces == ~std::uint64_t{0} ? kChunk : lowest_bit(~chunk.spaces));
+            }
+            if (taken != p) {
+                reader.skip_to(taken);
+                continue;
+            }
+        }
+        // The careful reader takes one number: near the block's end, or a
+        // token the chunk loop does not read.
+        std::int32_t value;
+        if (take(reader.next(value) ? table.counts_of(value) : 0)) return;
+    }
+    // After a failed read: the current ticket's line with what it had, then
+    // lines that hold just the index.
+    for (; remaining > 0; --remaining) {
+        writer.write_line(counts);
+        counts = 0;
+    }
+}
+
+#endif
+
+}  // namespace scorer
