@@ -1,9 +1,11 @@
 // Counts 1, 2, 3 and on as decimal text without converting a binary number
-// for each step: the low eight digits are kept one per byte and stepped with
-// a few word operations, the rest (at most two digits) as a small number.
+// for each step: the text of the number divided by 100 is kept and renewed
+// only every hundredth step, and the last two digits come from a table.
 #pragma once
 
+#include <charconv>
 #include <cstdint>
+#include <cstring>
 
 namespace scorer {
 
@@ -12,61 +14,53 @@ public:
     // At most this many bytes are stored by write(), even for shorter numbers.
     static constexpr int kWriteBytes = 10;
 
-    explicit DecimalCounter(std::uint32_t start = 0) : high_(start / kLowLimit) {
-        std::uint32_t low = start % kLowLimit;
-        for (int i = 0; i < kLowDigits; ++i, low /= 10) low_ |= std::uint64_t{low % 10} << (8 * i);
-        while (width_ < kLowDigits && (low_ >> (8 * width_)) != 0) ++width_;
+    explicit DecimalCounter(std::uint32_t start = 0) : hundreds_(start / kStep), last_two_(start % kStep) {
+        render_hundreds();
     }
 
     void advance() {
-        low_ = next_digits(low_);
-        if (low_ == 0) ++high_;  // the low eight digits wrapped to zero
-        if (width_ < kLowDigits && (low_ >> (8 * width_)) != 0) ++width_;
+        if (++last_two_ == kStep) {
+            last_two_ = 0;
+            ++hundreds_;
+            render_hundreds();
+        }
     }
 
     // Writes the number's digits at `out` and returns the end of them. The
     // bytes up to out + kWriteBytes may be overwritten.
     char* write(char* out) const {
-        const std::uint64_t text = reversed_bytes(low_ | kAsciiZeros);
-        if (high_ == 0) {
-            store(out, text >> (8 * (kLowDigits - width_)));
-            return out + width_;
+        const char* const pair = kPairs + 2 * last_two_;
+        if (hundreds_length_ == 0) {
+            // Below 100: one digit or two, without a leading zero.
+            const unsigned one = last_two_ < 10;
+            std::memcpy(out, pair + one, 2);
+            return out + 2 - one;
         }
-        if (high_ >= 10) *out++ = static_cast<char>('0' + high_ / 10);
-        *out++ = static_cast<char>('0' + high_ % 10);
-        store(out, text);
-        return out + kLowDigits;
+        std::memcpy(out, hundreds_text_, kHundredsBytes);
+        std::memcpy(out + hundreds_length_, pair, 2);
+        return out + hundreds_length_ + 2;
     }
 
 private:
-    static constexpr int kLowDigits = 8;
-    static constexpr std::uint32_t kLowLimit = 100000000;
-    static constexpr std::uint64_t kAsciiZeros = 0x3030303030303030ULL;
+    static constexpr std::uint32_t kStep = 100;
+    // 2147483647 / 100 has eight digits.
+    static constexpr int kHundredsBytes = 8;
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
 
-    // Adds one to eight decimal digits, least significant in the low byte.
-    // Every byte is given 0xF6 beforehand, so a 9 plus a carry overflows into
-    // the next byte as a decimal carry would; the bytes that did not
-    // overflow (top bit still set) then give their 0xF6 back.
-    static std::uint64_t next_digits(std::uint64_t digits) {
-        const std::uint64_t sum = digits + 0xF6F6F6F6F6F6F6F7ULL;
-        const std::uint64_t kept = (sum & 0x8080808080808080ULL) >> 7;
-        return sum - kept * 0xF6;
+    void render_hundreds() {
+        hundreds_length_ = 0;
+        if (hundreds_ == 0) return;
+        hundreds_length_ = static_cast<int>(std::to_chars(hundreds_text_, hundreds_text_ + kHundredsBytes, hundreds_).ptr -
+                                            hundreds_text_);
     }
 
-    static std::uint64_t reversed_bytes(std::uint64_t x) {
-        x = ((x & 0x00FF00FF00FF00FFULL) << 8) | ((x >> 8) & 0x00FF00FF00FF00FFULL);
-        x = ((x & 0x0000FFFF0000FFFFULL) << 16) | ((x >> 16) & 0x0000FFFF0000FFFFULL);
-        return (x << 32) | (x >> 32);
-    }
-
-    // The low byte first, on any platform.
-    static void store(char* out, std::uint64_t text) {
-        for (int i = 0; i < 8; ++i) out[i] = static_cast<char>(text >> (8 * i));
-    }
-
-    std::uint64_t low_ = 0;
-    unsigned high_ = 0;
-    int width_ = 1;
+    std::uint32_t hundreds_;
+    std::uint32_t last_two_;
+    char hundreds_text_[kHundredsBytes] = {};
+    int hundreds_length_ = 0;
 };
 
 }  // namespace scorer
