@@ -1,7 +1,7 @@
 #!/bin/sh
 # Times ticket_scorer on three inputs of 5,000,000 tickets against a
 # read-only floor (read() of 128 KiB blocks touching one byte in 64), in
-# alternating runs pinned to one CPU, best of seven, output to a file; checks
+# alternating runs pinned to one CPU, best of eleven, output to a file; checks
 # that its output equals the fast-iostream baseline's on each input; times
 # the two iostream baselines on the typical input; and measures the
 # scorer's peak memory at two input sizes.
@@ -16,11 +16,11 @@ cpu=$(($(nproc) - 1))
 "$bin/bench/generate_shaped_input" irregular "$tickets" 1 >"$work/irregular"
 "$bin/bench/generate_shaped_input" wide "$tickets" 1 >"$work/wide"
 
-# pinned_best IN: the best of seven alternating runs of the floor and the
+# pinned_best IN: the best of eleven alternating runs of the floor and the
 # scorer on IN, as "FLOOR SCORER" in seconds.
 pinned_best() {
     best_floor= best_ours=
-    for _ in 1 2 3 4 5 6 7; do
+    for _ in 1 2 3 4 5 6 7 8 9 10 11; do
         t=$("$bin/bench/wall_time" "$1" "$work/out" taskset -c "$cpu" "$bin/bench/read_floor")
         best_floor=$(echo "$t ${best_floor:-9999}" | awk '{print ($1 < $2) ? $1 : $2}')
         t=$("$bin/bench/wall_time" "$1" "$work/out" taskset -c "$cpu" "$bin/scorer/ticket_scorer")
