@@ -12,10 +12,8 @@ DrawTable::DrawTable(const Draws& draws, int max_tries) {
             value_counts_[i] += PackedCounts{1} << (8 * d);
         }
     }
-    for (int value = 0; value < kSmallValues; ++value) {
-        for (int i = 0; i < distinct_; ++i)
-            if (values_[i] == value) small_counts_[value] = value_counts_[i];
-    }
+    for (int i = 0; i < distinct_; ++i)
+        if (values_[i] >= 0 && values_[i] < kSmallValues) small_counts_[values_[i]] = value_counts_[i];
     // Odd multipliers from a fixed sequence keep every run reproducible.
     std::uint32_t multiplier = 0x9E3779B1u;
     for (int attempt = 0; attempt < max_tries && !hashed_; ++attempt) {

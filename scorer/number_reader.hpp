@@ -19,6 +19,9 @@ inline bool is_blank_space(unsigned char c) {
 
 inline bool is_digit(unsigned char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
+// The largest magnitude a 32-bit number may have, by its sign.
+inline std::uint64_t magnitude_limit(bool negative) { return negative ? 2147483648ULL : 2147483647ULL; }
+
 // The digit's value, or 10 or more for any other byte.
 inline unsigned digit_value(char c) { return static_cast<unsigned char>(c - '0'); }
 
@@ -92,8 +95,6 @@ private:
     // byte they stand on, which may be the block's end.
     static constexpr std::size_t kPadding = 3;
     static constexpr std::size_t kFrontPadding = 16;
-
-    static std::uint64_t magnitude_limit(bool negative) { return negative ? 2147483648ULL : 2147483647ULL; }
 
     bool next_carefully(std::int32_t& value) {
         if (failed_) return false;

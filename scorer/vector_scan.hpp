@@ -115,7 +115,7 @@ TICKET_VECTOR_TARGET inline bool counts_of_token(const char* p, std::uint64_t di
     const std::uint64_t wanted = bits_between(digit_start, last);
     if ((digits & wanted) != wanted) return false;
     const std::uint64_t magnitude = digits_value(p + last + 1, last - digit_start + 1);
-    if (magnitude > (negative ? 2147483648ULL : 2147483647ULL)) return false;
+    if (magnitude > magnitude_limit(negative)) return false;
     const auto value = static_cast<std::int64_t>(magnitude);
     counts = table.counts_of(static_cast<std::int32_t>(negative ? -value : value));
     return true;
@@ -147,9 +147,7 @@ TICKET_VECTOR_TARGET void score_tickets_vector(Reader& reader, const DrawTable& 
         if (reader.block_end() - p > kChunk) {
             classify64(p, chunk);
             const std::uint64_t space_after = is_blank_space(static_cast<unsigned char>(p[kChunk]));
-            // The chunk starts right after a number or on white space, so a
-            // byte 0 that is not white space starts a token.
-            const std::uint64_t starts = ~chunk.spaces & (chunk.spaces << 1 | 1);
+            // Token ends: a byte that is not white space, before one that is.
             const std::uint64_t ends = ~chunk.spaces & (chunk.spaces >> 1 | space_after << 63);
             // Where the plain shape (numbers of one or two digits between
             // white space) first breaks: a byte that is neither, or the first
@@ -159,35 +157,24 @@ TICKET_VECTOR_TARGET void score_tickets_vector(Reader& reader, const DrawTable& 
             std::uint64_t plain = problems == 0 ? ends : ends & ((problems & (0 - problems)) - 1);
             const char* taken = p;
             if (plain != 0) {
-                taken = p + highest_bit(plain) + 1;
-                // Whole tickets first, while the chunk holds enough numbers:
-                // no per-number test of whether a ticket is complete.
-                int in_chunk = __builtin_popcountll(plain);
-                while (numbers + in_chunk >= kNumbersPerDraw) {
-                    const int missing = kNumbersPerDraw - numbers;
-                    unsigned last = 0;
-                    for (int k = 0; k < missing; ++k) {
-                        last = lowest_bit(plain);
-                        plain &= plain - 1;
-                        counts += table.counts_of_small(chunk.values[last]);
-                    }
-                    in_chunk -= missing;
-                    writer.write_line(counts);
-                    counts = 0;
-                    numbers = 0;
-                    if (--remaining == 0) {
+                unsigned last;
+                do {
+                    last = lowest_bit(plain);
+                    plain &= plain - 1;
+                    if (take(table.counts_of_small(chunk.values[last]))) {
                         reader.skip_to(p + last + 1);
                         return;
                     }
-                }
-                numbers += in_chunk;
-                for (; plain != 0; plain &= plain - 1) counts += table.counts_of_small(chunk.values[lowest_bit(plain)]);
+                } while (plain != 0);
+                taken = p + last + 1;
             } else if (problems != 0) {
                 // Tokens of any other shape, up to the last problem of the
                 // chunk; the first that is not a plain 32-bit number goes to
-                // the careful reader.
+                // the careful reader. The chunk starts right after a number or
+                // on white space, so a byte 0 that is not white space starts a
+                // token.
                 const unsigned last_problem = highest_bit(problems);
-                std::uint64_t token_starts = starts;
+                std::uint64_t token_starts = ~chunk.spaces & (chunk.spaces << 1 | 1);
                 std::uint64_t token_ends = ends;
                 while (token_ends != 0) {
                     const unsigned first = lowest_bit(token_starts);

@@ -151,25 +151,21 @@ TEST(Scorer, AFailedReadMatchesNothing) {
     expect_model_output(input);
 }
 
-struct StringSinkWriter {
-    StringSink sink;
-    scorer::ResultWriter<StringSink> writer{sink};
-};
-
 // Every match count from 0 to 36, for each draw: the reporting rule and the
 // one- and two-digit forms.
 TEST(ResultWriter, EveryMatchCountOfEveryDraw) {
     for (int draw = 1; draw <= 3; ++draw) {
-        StringSinkWriter out;
+        StringSink sink;
+        scorer::ResultWriter<StringSink> writer(sink);
         std::string expected;
         for (int matches = 0; matches <= 36; ++matches) {
             int all[3] = {};
             all[draw - 1] = matches;
-            out.writer.write_line(static_cast<scorer::PackedCounts>(matches) << (8 * (draw - 1)));
+            writer.write_line(static_cast<scorer::PackedCounts>(matches) << (8 * (draw - 1)));
             expected += reference::model_line(matches + 1, all);
         }
-        out.writer.flush();
-        EXPECT_EQ(out.sink.text, expected) << "draw " << draw;
+        writer.flush();
+        EXPECT_EQ(sink.text, expected) << "draw " << draw;
     }
 }
 
