@@ -129,6 +129,21 @@ TEST(Scorer, TokensAtEveryOffsetAroundAChunkEnd) {
     }
 }
 
+// The edges of the vector path's direct table of counts (values 0 to 99)
+// and the values just outside it, repeated so that their counts show.
+TEST(Scorer, ValuesAtTheEdgesOfTheSmallTable) {
+    const std::string tickets =
+        "0 99 0 99 0 99\n100 -1 100 -1 100 -1\n99 99 99 99 99 99\n3\n"
+        "99 99 99 0 0 0\n"
+        "100 100 -1 -1 -1 1\n"
+        "99 5 5 5 5 5\n";
+    // Bytes past the last ticket, never read, so that the vector path has
+    // whole chunks to work on.
+    const std::string input = tickets + std::string(2 * 64, ' ');
+    EXPECT_EQ(scorer_output(input, scorer::kInputBlock), "1 1 18\n2 2 15\n3 1 3 3 6\n");
+    expect_model_output(input);
+}
+
 // Output several times the output block and input several times the input
 // block, so that an overflow or a missed flush shows under the sanitizers.
 TEST(Scorer, InputAndOutputLargerThanTheirBlocks) {
