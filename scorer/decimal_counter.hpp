@@ -29,16 +29,25 @@ public:
     // Writes the number's digits at `out` and returns the end of them. The
     // bytes up to out + kWriteBytes may be overwritten.
     char* write(char* out) const {
-        const char* const pair = kPairs + 2 * last_two_;
-        if (hundreds_length_ == 0) {
-            // Below 100: one digit or two, without a leading zero.
-            const unsigned one = last_two_ < 10;
-            std::memcpy(out, pair + one, 2);
+        // Everything is loaded before the first store: a store through a char
+        // pointer could change the counter, as far as the compiler knows.
+        const int length = hundreds_length_;
+        const std::uint32_t last_two = last_two_;
+        char hundreds[kHundredsBytes];
+        std::memcpy(hundreds, hundreds_text_, kHundredsBytes);
+        char pair[2];
+        std::memcpy(pair, kPairs + 2 * last_two, 2);
+        if (length == 0) {
+            // Below 100: one digit or two, without a leading zero. Two bytes
+            // go out either way; a lone digit's second is overwritten next.
+            const unsigned one = last_two < 10;
+            const char below_hundred[2] = {pair[one], pair[1]};
+            std::memcpy(out, below_hundred, 2);
             return out + 2 - one;
         }
-        std::memcpy(out, hundreds_text_, kHundredsBytes);
-        std::memcpy(out + hundreds_length_, pair, 2);
-        return out + hundreds_length_ + 2;
+        std::memcpy(out, hundreds, kHundredsBytes);
+        std::memcpy(out + length, pair, 2);
+        return out + length + 2;
     }
 
 private:

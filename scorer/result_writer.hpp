@@ -28,9 +28,12 @@ public:
         if (used_ > kOutputBlock - kLongestLine) flush();
         index_.advance();
         char* out = index_.write(buffer_ + used_);
-        for (int draw = 1; draw <= kDraws; ++draw) {
-            const int matches = match_count(counts, draw);
-            if (is_reported(draw, matches)) out = write_entry(out, draw, matches);
+        // Most tickets report nothing: one test for all three draws.
+        if (any_reported(counts)) {
+            for (int draw = 1; draw <= kDraws; ++draw) {
+                const int matches = match_count(counts, draw);
+                if (is_reported(draw, matches)) out = write_entry(out, draw, matches);
+            }
         }
         *out++ = '\n';
         used_ = static_cast<std::size_t>(out - buffer_);
@@ -44,6 +47,15 @@ public:
 
 private:
     static constexpr std::size_t kLongestLine = DecimalCounter::kWriteBytes + kDraws * 5 + 1;
+
+    // Whether draw 1 or 2 has kMinReported matches or more, or draw 3 has
+    // kFullMatch: adding 128 - kMinReported to each of the two low bytes sets
+    // its top bit just when it holds at least kMinReported (no count exceeds
+    // 36, so nothing carries into the next byte).
+    static bool any_reported(PackedCounts counts) {
+        constexpr PackedCounts kLowTwoAtLeastMin = (0x80 - kMinReported) * 0x0101u;
+        return ((counts & 0xFFFFu) + kLowTwoAtLeastMin) & 0x8080u || match_count(counts, kDraws) == kFullMatch;
+    }
 
     static bool is_reported(int draw, int matches) {
         return draw == kDraws ? matches == kFullMatch : matches >= kMinReported;

@@ -8,13 +8,15 @@
 // one. A token that is a whole number, an optional sign and 1 to 10 digits
 // inside the 32-bit range, is converted on the spot: the usual one or two
 // digits without a branch and by a direct look-up of their match counts,
-// longer ones by a short loop and the draw table's hash. Everything else
-// (a token that is not a plain number, one that runs past the chunk, the
-// last bytes of a block, a failed read) is left to the careful byte reader,
-// one number at a time, and the chunk loop goes on right after it. The
-// careful reader is also the only one that refills the block, after the
-// finished lines have been written, so a pipe behaves exactly as on the
-// portable path.
+// longer ones by a short loop and the draw table's hash. The numbers of a
+// ticket that lies wholly in the chunk are summed without counting them one
+// by one: the ends mask's population count says how many whole tickets the
+// chunk holds. Everything else (a token that is not a plain number, one
+// that runs past the chunk, the last bytes of a block, a failed read) is
+// left to the careful byte reader, one number at a time, and the chunk loop
+// goes on right after it. The careful reader is also the only one that
+// refills the block, after the finished lines have been written, so a pipe
+// behaves exactly as on the portable path.
 #pragma once
 
 #include <cstdint>
@@ -121,6 +123,23 @@ TICKET_VECTOR_TARGET inline bool counts_of_token(const char* p, std::uint64_t di
     return true;
 }
 
+// Adds to `counts` those of the `n` plain numbers that end at the lowest
+// bits of `ends`, clears those bits, and returns where the last of them ends.
+// Called with n = kNumbersPerDraw, for a whole ticket, it unrolls.
+TICKET_VECTOR_TARGET __attribute__((always_inline)) inline unsigned add_lowest(const Chunk& chunk,
+                                                                               const DrawTable& table,
+                                                                               std::uint64_t& ends, int n,
+                                                                               PackedCounts& counts) {
+    unsigned last = 0;
+#pragma GCC unroll 6
+    for (int i = 0; i < n; ++i) {
+        last = lowest_bit(ends);
+        ends &= ends - 1;
+        counts += table.counts_of_small(chunk.values[last]);
+    }
+    return last;
+}
+
 // Reads and scores `remaining` tickets (at least 1) from `reader`, writing
 // their lines to `writer`, exactly as the portable loop does.
 template <class Reader, class Sink>
@@ -128,15 +147,18 @@ TICKET_VECTOR_TARGET void score_tickets_vector(Reader& reader, const DrawTable& 
                                                std::int64_t remaining) {
     PackedCounts counts = 0;
     int numbers = 0;
-    // Adds one number's counts to the ticket; true once the last ticket is
-    // complete.
-    auto take = [&](PackedCounts number_counts) {
-        counts += number_counts;
-        if (++numbers < kNumbersPerDraw) return false;
+    // Writes the ticket's line; true once it was the last ticket.
+    auto finish_ticket = [&] {
         writer.write_line(counts);
         counts = 0;
         numbers = 0;
         return --remaining == 0;
+    };
+    // Adds one number's counts to the ticket; true once the last ticket is
+    // complete.
+    auto take = [&](PackedCounts number_counts) {
+        counts += number_counts;
+        return ++numbers == kNumbersPerDraw && finish_ticket();
     };
 
     Chunk chunk;
@@ -157,16 +179,24 @@ TICKET_VECTOR_TARGET void score_tickets_vector(Reader& reader, const DrawTable& 
             std::uint64_t plain = problems == 0 ? ends : ends & ((problems & (0 - problems)) - 1);
             const char* taken = p;
             if (plain != 0) {
-                unsigned last;
-                do {
-                    last = lowest_bit(plain);
-                    plain &= plain - 1;
-                    if (take(table.counts_of_small(chunk.values[last]))) {
+                taken = p + highest_bit(plain) + 1;
+                // Whole tickets first, so that the count of numbers is
+                // looked at once a ticket rather than once a number.
+                int available = __builtin_popcountll(plain);
+                for (int needed = kNumbersPerDraw - numbers; available >= needed; needed = kNumbersPerDraw) {
+                    // Most tickets lie in one chunk; a constant six lets that
+                    // case unroll.
+                    const unsigned last = needed == kNumbersPerDraw
+                                              ? add_lowest(chunk, table, plain, kNumbersPerDraw, counts)
+                                              : add_lowest(chunk, table, plain, needed, counts);
+                    available -= needed;
+                    if (finish_ticket()) {
                         reader.skip_to(p + last + 1);
                         return;
                     }
-                } while (plain != 0);
-                taken = p + last + 1;
+                }
+                add_lowest(chunk, table, plain, available, counts);
+                numbers += available;
             } else if (problems != 0) {
                 // Tokens of any other shape, up to the last problem of the
                 // chunk; the first that is not a plain 32-bit number goes to
