@@ -21,7 +21,7 @@ constexpr char kSeparator[] = "\n--solution--\n";
 // Chunks of 1 to 64 bytes, or whole blocks, so that line ends, CR LF pairs and
 // long lines straddle reads.
 std::size_t chunk_of(std::uint8_t selector) {
-    return selector == 0 ? checker::kReadBlock : selector;
+    return selector == 0 ? reference::StringSource::kAsMuchAsAsked : selector;
 }
 
 }  // namespace

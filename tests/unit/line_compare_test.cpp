@@ -24,7 +24,7 @@ std::string shown(const checker::ShownText& text) {
 }
 
 void expect_model_verdicts(const std::string& output_bytes, const std::string& solution_bytes,
-                           std::size_t count, std::size_t chunk = checker::kReadBlock) {
+                           std::size_t count, std::size_t chunk = reference::StringSource::kAsMuchAsAsked) {
     const auto output_model = reference::lines_of(output_bytes);
     const auto solution_model = reference::lines_of(solution_bytes);
     reference::StringSource output_file(output_bytes, chunk);
@@ -70,7 +70,7 @@ TEST(LineCompare, RandomLinePairsAgreeWithWholeLineModel) {
             solution = random_file();
         else
             solution[random() % solution.size()] = alphabet[random() % alphabet.size()];
-        const std::size_t chunks[] = {1, 2, 5, checker::kReadBlock};
+        const std::size_t chunks[] = {1, 2, 5, reference::StringSource::kAsMuchAsAsked};
         expect_model_verdicts(output, solution, random() % 12, chunks[random() % 4]);
         if (HasFatalFailure()) return;
     }
@@ -81,6 +81,22 @@ TEST(LineCompare, LinesLongerThanABlock) {
     expect_model_verdicts(long_line + "\r\nnext\n", long_line + "\nnext\n", 3);
     expect_model_verdicts(long_line + "y\n2\n", long_line + "z\n2\n", 2);
     expect_model_verdicts("1" + std::string(checker::kReadBlock, ' ') + "\r\n2", "1\n2\n", 3);
+}
+
+// Tens of thousands of lines, several read blocks of each file, with a
+// difference now and then: an overflow of the block or a line lost between
+// blocks shows under the sanitizers.
+TEST(LineCompare, FilesOfManyBlocks) {
+    std::string output;
+    std::string solution;
+    constexpr int kLines = 40000;
+    for (int i = 1; i <= kLines; ++i) {
+        const std::string line = std::to_string(i) + " 1 3 2 " + std::to_string(i % 7);
+        output += line + (i % 3 == 0 ? "\r\n" : "\n");
+        solution += (i % 1000 == 0 ? line + "x" : line) + "\n";
+    }
+    ASSERT_GT(output.size(), 4 * checker::kReadBlock);
+    expect_model_verdicts(output, solution, kLines);
 }
 
 TEST(LineCompare, CarriageReturnLineFeedSplitAcrossBlocks) {

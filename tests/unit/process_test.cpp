@@ -97,24 +97,38 @@ INSTANTIATE_TEST_SUITE_P(Process, ScorerStdin, ::testing::Values(false, true),
                          });
 
 // At a terminal, one Ctrl-D on an empty line is the end of the input: the
-// scorer writes the lines still counted and exits without a second one.
+// scorer writes the lines still counted and exits without a second one. A
+// Ctrl-D after text on the line hands over the text; the next one ends the
+// input, and the end is not asked for again.
 TEST(Process, ScorerEndsAtOneEndOfFileFromATerminal) {
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
-    ASSERT_GE(terminal, 0);
-    Pipe out;
-    const pid_t pid = reference::start_child({{TICKET_SCORER_PATH}, terminal, out.write_end});
-    close(terminal);
-    out.close_write();
-    reference::write_all(master, std::string(kDraws) + "3\n1 2 3 7 8 9\n");
-    EXPECT_EQ(reference::read_lines(out.read_end, 1, kWaitMs), "1 1 3 2 3\n");
-    reference::write_all(master, "\x04");
-    EXPECT_EQ(reference::read_lines(out.read_end, 2, kWaitMs), "2\n3\n");
-    EXPECT_EQ(reference::wait_for_exit(pid, kWaitMs), 0);
-    close(master);
+    struct Typing {
+        const char* ticket;  // after the draws and the count of 3
+        const char* first_lines;
+        const char* end_of_input;
+    };
+    const Typing typings[] = {{"1 2 3 7 8 9\n", "1 1 3 2 3\n", "\x04"},
+                              {"1 2 3 7 8 9\x04", "", "\x04"}};
+    for (const Typing& typing : typings) {
+        SCOPED_TRACE(typing.ticket);
+        const int master = posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(grantpt(master), 0);
+        ASSERT_EQ(unlockpt(master), 0);
+        const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+        ASSERT_GE(terminal, 0);
+        Pipe out;
+        const pid_t pid = reference::start_child({{TICKET_SCORER_PATH}, terminal, out.write_end});
+        close(terminal);
+        out.close_write();
+        reference::write_all(master, std::string(kDraws) + "3\n" + typing.ticket);
+        std::string lines = *typing.first_lines ? reference::read_lines(out.read_end, 1, kWaitMs) : "";
+        EXPECT_EQ(lines, typing.first_lines);
+        reference::write_all(master, typing.end_of_input);
+        lines += reference::read_lines(out.read_end, 3 - (*typing.first_lines != 0), kWaitMs);
+        EXPECT_EQ(lines, "1 1 3 2 3\n2\n3\n");
+        EXPECT_EQ(reference::wait_for_exit(pid, kWaitMs), 0);
+        close(master);
+    }
 }
 
 // The checker judging a FIFO as its output file, against a solution file,
