@@ -2,6 +2,10 @@
 // standard output to OUT, and prints its wall time in seconds with four
 // decimals (the shell's timers have only hundredths, too coarse for a run
 // of a few milliseconds). Exits with 1 if the command fails.
+//
+// Both files are opened, and OUT emptied, before the clock starts: freeing
+// the pages of the previous run's output is no part of the command's work,
+// and would be charged to whichever command happens to run next.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,12 +18,16 @@ int main(int argc, char** argv) {
         std::fputs("usage: wall_time IN OUT COMMAND...\n", stderr);
         return 2;
     }
+    const int in = open(argv[1], O_RDONLY);
+    const int out = open(argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0) {
+        std::perror("wall_time");
+        return 1;
+    }
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = fork();
     if (child == 0) {
-        const int in = open(argv[1], O_RDONLY);
-        const int out = open(argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0) _exit(127);
+        if (dup2(in, 0) < 0 || dup2(out, 1) < 0) _exit(127);
         execvp(argv[3], argv + 3);
         _exit(127);
     }

@@ -14,6 +14,13 @@ DrawTable::DrawTable(const Draws& draws, int max_tries) {
     }
     for (int i = 0; i < distinct_; ++i)
         if (values_[i] >= 0 && values_[i] < kSmallValues) small_counts_[values_[i]] = value_counts_[i];
+    for (int value = 0; value < kSmallValues; ++value) {
+        for (int d = 1; d <= kDraws; ++d) {
+            const int count = match_count(small_counts_[value], d);
+            if (count > 0) small_bitmaps_[d - 1][value / 8] |= static_cast<unsigned char>(1u << (value % 8));
+            if (count > 1) small_bitmaps_exact_ = false;
+        }
+    }
     // Odd multipliers from a fixed sequence keep every run reproducible.
     std::uint32_t multiplier = 0x9E3779B1u;
     for (int attempt = 0; attempt < max_tries && !hashed_; ++attempt) {

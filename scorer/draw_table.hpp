@@ -48,6 +48,14 @@ public:
     static constexpr int kSmallValues = 100;
     PackedCounts counts_of_small(unsigned value) const { return small_counts_[value]; }
 
+    // Which of the values 0 to kSmallValues - 1 stand in a draw, a bit per
+    // value (value v is bit v % 8 of byte v / 8). A match count is then the
+    // number of the ticket's numbers found there, which is exact as long as
+    // no such value stands twice in one draw.
+    static constexpr int kBitmapBytes = 16;
+    const unsigned char* small_bitmap(int draw_index) const { return small_bitmaps_[draw_index - 1]; }
+    bool small_bitmaps_exact() const { return small_bitmaps_exact_; }
+
 private:
     static constexpr int kSlotBits = 8;
     static constexpr int kSlots = 1 << kSlotBits;
@@ -68,6 +76,8 @@ private:
     std::int32_t keys_[kSlots] = {};
     PackedCounts counts_[kSlots] = {};
     PackedCounts small_counts_[kSmallValues] = {};
+    unsigned char small_bitmaps_[kDraws][kBitmapBytes] = {};
+    bool small_bitmaps_exact_ = true;
 };
 
 }  // namespace scorer

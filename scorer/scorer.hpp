@@ -48,8 +48,10 @@ PackedCounts read_ticket_counts(Reader& reader, const DrawTable& table) {
 }
 
 // How the tickets are read: the portable byte reader, or the vector path
-// where the processor has it. Both write the same bytes for every input.
-enum class ScanPath { kPortable, kVector };
+// where the processor has it, which counts matches by bitmaps where they are
+// exact for the draws and by look-up otherwise (kVectorLookup always looks
+// up, so that tests can run both). All write the same bytes for every input.
+enum class ScanPath { kPortable, kVector, kVectorLookup };
 
 inline ScanPath best_scan_path() { return vector_scan_available() ? ScanPath::kVector : ScanPath::kPortable; }
 
@@ -57,8 +59,11 @@ template <class Reader, class Sink>
 void score_tickets(Reader& reader, const DrawTable& table, ResultWriter<Sink>& writer, std::int32_t ticket_count,
                    ScanPath path) {
 #ifdef TICKET_VECTOR_SCAN
-    if (path == ScanPath::kVector && ticket_count > 0) {
-        score_tickets_vector(reader, table, writer, ticket_count);
+    if (path != ScanPath::kPortable && ticket_count > 0) {
+        if (path == ScanPath::kVector && table.small_bitmaps_exact())
+            score_tickets_vector<CountsByBitmap>(reader, table, writer, ticket_count);
+        else
+            score_tickets_vector<CountsByLookup>(reader, table, writer, ticket_count);
         return;
     }
 #else

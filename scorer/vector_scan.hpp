@@ -123,28 +123,94 @@ TICKET_VECTOR_TARGET inline bool counts_of_token(const char* p, std::uint64_t di
     return true;
 }
 
-// Adds to `counts` those of the `n` plain numbers that end at the lowest
-// bits of `ends`, clears those bits, and returns where the last of them ends.
-// Called with n = kNumbersPerDraw, for a whole ticket, it unrolls.
-TICKET_VECTOR_TARGET __attribute__((always_inline)) inline unsigned add_lowest(const Chunk& chunk,
-                                                                               const DrawTable& table,
-                                                                               std::uint64_t& ends, int n,
-                                                                               PackedCounts& counts) {
-    unsigned last = 0;
+// The lowest `n` bits of `ends`, which are cleared there. Called with n =
+// kNumbersPerDraw, for a whole ticket, it unrolls.
+__attribute__((always_inline)) inline std::uint64_t take_lowest(std::uint64_t& ends, int n) {
+    std::uint64_t rest = ends;
 #pragma GCC unroll 6
-    for (int i = 0; i < n; ++i) {
-        last = lowest_bit(ends);
-        ends &= ends - 1;
-        counts += table.counts_of_small(chunk.values[last]);
-    }
-    return last;
+    for (int i = 0; i < n; ++i) rest &= rest - 1;
+    const std::uint64_t taken = ends ^ rest;
+    ends = rest;
+    return taken;
 }
+
+// How the plain numbers of a chunk (one or two digits, so values 0 to 99)
+// are counted. By look-up: each number's counts from the draw table, one
+// number at a time. Exact for any draws.
+class CountsByLookup {
+public:
+    explicit CountsByLookup(const DrawTable& table) : table_(table) {}
+    TICKET_VECTOR_TARGET void prepare(const Chunk&) {}
+    // The counts of the numbers that end at the bits of `taken`.
+    TICKET_VECTOR_TARGET __attribute__((always_inline)) PackedCounts counts_of(const Chunk& chunk,
+                                                                               std::uint64_t taken) const {
+        PackedCounts counts = 0;
+        for (; taken != 0; taken &= taken - 1) counts += table_.counts_of_small(chunk.values[lowest_bit(taken)]);
+        return counts;
+    }
+
+private:
+    const DrawTable& table_;
+};
+
+// By bitmap: for each draw, the chunk's bytes that end a number standing in
+// it, found for all 64 bytes at once by looking each value's bit up in the
+// draw's bitmap with byte shuffles; a ticket's match count is then the
+// population count of its numbers' ends among them. Exact only where the
+// table says its bitmaps are.
+class CountsByBitmap {
+public:
+    TICKET_VECTOR_TARGET explicit CountsByBitmap(const DrawTable& table) {
+        for (int d = 0; d < kDraws; ++d)
+            bitmaps_[d] = _mm256_broadcastsi128_si256(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.small_bitmap(d + 1))));
+    }
+    // Only the bits where a plain number ends are ever looked at.
+    TICKET_VECTOR_TARGET __attribute__((always_inline)) void prepare(const Chunk& chunk) {
+        std::uint64_t low[kDraws], high[kDraws];
+        members32(chunk.values, low);
+        members32(chunk.values + 32, high);
+        for (int d = 0; d < kDraws; ++d) members_[d] = low[d] | high[d] << 32;
+    }
+    TICKET_VECTOR_TARGET __attribute__((always_inline)) PackedCounts counts_of(const Chunk&,
+                                                                               std::uint64_t taken) const {
+        PackedCounts counts = 0;
+        for (int d = 0; d < kDraws; ++d)
+            counts |= static_cast<PackedCounts>(__builtin_popcountll(members_[d] & taken)) << (8 * d);
+        return counts;
+    }
+
+private:
+    // Bit i of members[d]: value i, read as a number of one or two digits,
+    // stands in draw d + 1. Bytes that hold no such number give any bit.
+    TICKET_VECTOR_TARGET __attribute__((always_inline)) void members32(const unsigned char* values,
+                                                                       std::uint64_t* members) const {
+        const __m256i value = _mm256_load_si256(reinterpret_cast<const __m256i*>(values));
+        // The byte of the bitmap (value / 8, below 16 for any value up to
+        // 127) and the bit in it (1 << value % 8; the shuffle reads the low
+        // four bits of the index, so the table of bits stands there twice).
+        const __m256i byte_index = _mm256_and_si256(_mm256_srli_epi16(value, 3), _mm256_set1_epi8(0x0F));
+        const __m256i bit = _mm256_shuffle_epi8(
+            _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64,
+                             -128, 1, 2, 4, 8, 16, 32, 64, -128),
+            value);
+        for (int d = 0; d < kDraws; ++d) {
+            const __m256i byte = _mm256_shuffle_epi8(bitmaps_[d], byte_index);
+            const __m256i found = _mm256_cmpeq_epi8(_mm256_and_si256(byte, bit), bit);
+            members[d] = static_cast<std::uint32_t>(_mm256_movemask_epi8(found));
+        }
+    }
+
+    __m256i bitmaps_[kDraws];
+    std::uint64_t members_[kDraws] = {};
+};
 
 // Reads and scores `remaining` tickets (at least 1) from `reader`, writing
 // their lines to `writer`, exactly as the portable loop does.
-template <class Reader, class Sink>
+template <class Counter, class Reader, class Sink>
 TICKET_VECTOR_TARGET void score_tickets_vector(Reader& reader, const DrawTable& table, ResultWriter<Sink>& writer,
                                                std::int64_t remaining) {
+    Counter counter(table);
     PackedCounts counts = 0;
     int numbers = 0;
     // Writes the ticket's line; true once it was the last ticket.
@@ -180,22 +246,23 @@ TICKET_VECTOR_TARGET void score_tickets_vector(Reader& reader, const DrawTable& 
             const char* taken = p;
             if (plain != 0) {
                 taken = p + highest_bit(plain) + 1;
+                counter.prepare(chunk);
                 // Whole tickets first, so that the count of numbers is
                 // looked at once a ticket rather than once a number.
                 int available = __builtin_popcountll(plain);
                 for (int needed = kNumbersPerDraw - numbers; available >= needed; needed = kNumbersPerDraw) {
                     // Most tickets lie in one chunk; a constant six lets that
                     // case unroll.
-                    const unsigned last = needed == kNumbersPerDraw
-                                              ? add_lowest(chunk, table, plain, kNumbersPerDraw, counts)
-                                              : add_lowest(chunk, table, plain, needed, counts);
+                    const std::uint64_t ticket = needed == kNumbersPerDraw ? take_lowest(plain, kNumbersPerDraw)
+                                                                           : take_lowest(plain, needed);
+                    counts += counter.counts_of(chunk, ticket);
                     available -= needed;
                     if (finish_ticket()) {
-                        reader.skip_to(p + last + 1);
+                        reader.skip_to(p + highest_bit(ticket) + 1);
                         return;
                     }
                 }
-                add_lowest(chunk, table, plain, available, counts);
+                counts += counter.counts_of(chunk, plain);
                 numbers += available;
             } else if (problems != 0) {
                 // Tokens of any other shape, up to the last problem of the

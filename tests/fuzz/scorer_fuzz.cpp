@@ -51,11 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (head.size() == kHeadNumbers && head.back() > kMaxCheckedCount) return 0;
     const std::int64_t expected_lines = head.size() < kHeadNumbers ? 0 : std::max(head.back(), 0);
 
-    // Both ways of reading tickets, each with its own block size, so that
+    // Every way of reading tickets, each with its own block size, so that
     // numbers end where the data read so far ends.
-    std::string outputs[2];
-    const scorer::ScanPath paths[2] = {scorer::ScanPath::kPortable, scorer::ScanPath::kVector};
-    const int path_count = scorer::vector_scan_available() ? 2 : 1;
+    constexpr int kPaths = 3;
+    std::string outputs[kPaths];
+    const scorer::ScanPath paths[kPaths] = {scorer::ScanPath::kPortable, scorer::ScanPath::kVector,
+                                            scorer::ScanPath::kVectorLookup};
+    const int path_count = scorer::vector_scan_available() ? kPaths : 1;
     for (int i = 0; i < path_count; ++i) {
         reference::ChunkedInput input{text, 1 + (size + static_cast<std::size_t>(i) * 61) % 97};
         StringSink sink;
@@ -63,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         outputs[i] = sink.text;
     }
     const std::string& output = outputs[0];
-    if (path_count == 2 && outputs[1] != output) std::abort();
+    for (int i = 1; i < path_count; ++i)
+        if (outputs[i] != output) std::abort();
 
     std::int64_t index = 0;
     for (std::size_t start = 0; start < output.size(); ++index) {

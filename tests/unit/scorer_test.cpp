@@ -34,11 +34,18 @@ std::string scorer_output(const std::string& input, std::size_t chunk, ScanPath 
 
 // The paths this processor can run.
 std::vector<ScanPath> paths() {
-    if (scorer::vector_scan_available()) return {ScanPath::kPortable, ScanPath::kVector};
+    if (scorer::vector_scan_available()) return {ScanPath::kPortable, ScanPath::kVector, ScanPath::kVectorLookup};
     return {ScanPath::kPortable};
 }
 
-const char* name_of(ScanPath path) { return path == ScanPath::kVector ? "vector" : "portable"; }
+const char* name_of(ScanPath path) {
+    switch (path) {
+    case ScanPath::kPortable: return "portable";
+    case ScanPath::kVector: return "vector";
+    case ScanPath::kVectorLookup: return "vector look-up";
+    }
+    return "?";
+}
 
 // Block sizes around the vector path's chunk (which needs 65 bytes in
 // hand), so that numbers end exactly where the data read so far ends.
