@@ -48,22 +48,37 @@ PackedCounts read_ticket_counts(Reader& reader, const DrawTable& table) {
 }
 
 // How the tickets are read: the portable byte reader, or the vector path
-// where the processor has it, which counts matches by bitmaps where they are
-// exact for the draws and by look-up otherwise (kVectorLookup always looks
-// up, so that tests can run both). All write the same bytes for every input.
-enum class ScanPath { kPortable, kVector, kVectorLookup };
+// where the processor has it. That counts matches by bitmaps where they are
+// exact for the draws, by look-up otherwise, and finds a ticket's end by bit
+// deposit where that is fast. The other two force its slower choices, so
+// that tests can run them all. All write the same bytes for every input.
+enum class ScanPath { kPortable, kVector, kVectorLookup, kVectorNoDeposit };
 
 inline ScanPath best_scan_path() { return vector_scan_available() ? ScanPath::kVector : ScanPath::kPortable; }
+
+#ifdef TICKET_VECTOR_SCAN
+template <class Reader, class Sink>
+void score_tickets_on_vector_path(Reader& reader, const DrawTable& table, ResultWriter<Sink>& writer,
+                                  std::int64_t count, ScanPath path) {
+    const bool bitmaps = path != ScanPath::kVectorLookup && table.small_bitmaps_exact();
+    const bool deposit = path == ScanPath::kVector && bit_deposit_fast();
+    if (bitmaps && deposit)
+        score_tickets_vector<CountsByBitmap, DepositBit>(reader, table, writer, count);
+    else if (bitmaps)
+        score_tickets_vector<CountsByBitmap, ClearLowestBits>(reader, table, writer, count);
+    else if (deposit)
+        score_tickets_vector<CountsByLookup, DepositBit>(reader, table, writer, count);
+    else
+        score_tickets_vector<CountsByLookup, ClearLowestBits>(reader, table, writer, count);
+}
+#endif
 
 template <class Reader, class Sink>
 void score_tickets(Reader& reader, const DrawTable& table, ResultWriter<Sink>& writer, std::int32_t ticket_count,
                    ScanPath path) {
 #ifdef TICKET_VECTOR_SCAN
     if (path != ScanPath::kPortable && ticket_count > 0) {
-        if (path == ScanPath::kVector && table.small_bitmaps_exact())
-            score_tickets_vector<CountsByBitmap>(reader, table, writer, ticket_count);
-        else
-            score_tickets_vector<CountsByLookup>(reader, table, writer, ticket_count);
+        score_tickets_on_vector_path(reader, table, writer, ticket_count, path);
         return;
     }
 #else

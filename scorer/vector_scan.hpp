@@ -1,22 +1,27 @@
-// The scorer's fast path, for x86-64 processors with AVX2: tickets are read
-// and scored straight out of the input block, 64 bytes at a time.
+// The scorer's fast path, for x86-64 processors with AVX2 and BMI2: tickets
+// are read and scored straight out of the input block, 64 bytes at a time.
 //
-// Each 64-byte chunk is classified with AVX2 compares into two bit masks,
-// digits and white space. Token starts and ends (a byte that is not white
-// space after one that is, and before one that is) come from shifts of the
-// white-space mask, so the bytes between numbers are never looked at one by
-// one. A token that is a whole number, an optional sign and 1 to 10 digits
-// inside the 32-bit range, is converted on the spot: the usual one or two
-// digits without a branch and by a direct look-up of their match counts,
-// longer ones by a short loop and the draw table's hash. The numbers of a
-// ticket that lies wholly in the chunk are summed without counting them one
-// by one: the ends mask's population count says how many whole tickets the
-// chunk holds. Everything else (a token that is not a plain number, one
-// that runs past the chunk, the last bytes of a block, a failed read) is
-// left to the careful byte reader, one number at a time, and the chunk loop
-// goes on right after it. The careful reader is also the only one that
-// refills the block, after the finished lines have been written, so a pipe
-// behaves exactly as on the portable path.
+// Each 64-byte chunk is classified with AVX2 compares and byte shuffles into
+// two bit masks, digits and white space, and into the value that a number of
+// one or two digits ending at each byte would have (ten times the byte
+// before, plus this one). Token ends (a byte that is not white space, before
+// one that is) come from a shift of the white-space mask, so the bytes
+// between numbers are never looked at one by one. Where the chunk holds only
+// such small numbers between white space, the usual shape, each draw's
+// members among them are found for all 64 bytes at once, by looking the
+// values up in the draw's bitmap of 0 to 99 with shuffles; the six ends of a
+// ticket are cut off the ends mask by one bit deposit, and its match counts
+// are the population counts of its ends among each draw's members. (With a
+// value twice in one draw, where a count is a sum of products, each number's
+// counts are looked up instead; where bit deposit is slow, the ends are
+// cleared one at a time.) Longer numbers and signs are converted on the spot
+// by multiply-adds and counted through the draw table's hash. Everything
+// else (a token that is not a plain 32-bit number, one that runs past the
+// chunk, the last bytes of a block, a failed read) is left to the careful
+// byte reader, one number at a time, and the chunk loop goes on right after
+// it. The careful reader is also the only one that refills the block, after
+// the finished lines have been written, so a pipe behaves exactly as on the
+// portable path.
 #pragma once
 
 #include <cstdint>
@@ -32,13 +37,17 @@
 
 namespace scorer {
 
-// Whether this processor has what the fast path needs (AVX2, BMI1,
+// Whether this processor has what the fast path needs (AVX2, BMI1, BMI2,
 // POPCNT).
 bool vector_scan_available();
 
+// Whether its bit deposit (pdep) is fast: AMD's processors before Zen 3 run
+// it in microcode, at hundreds of cycles.
+bool bit_deposit_fast();
+
 #ifdef TICKET_VECTOR_SCAN
 
-#define TICKET_VECTOR_TARGET __attribute__((target("avx2,bmi,popcnt")))
+#define TICKET_VECTOR_TARGET __attribute__((target("avx2,bmi,bmi2,popcnt")))
 
 inline constexpr long kChunk = 64;
 inline constexpr unsigned kMaxDigits = 10;
@@ -46,30 +55,34 @@ inline constexpr unsigned kMaxDigits = 10;
 struct Chunk {
     std::uint64_t digits;  // bit i: byte i is '0' to '9'
     std::uint64_t spaces;  // bit i: byte i is blank, \t, \n, \v, \f or \r
-    // Byte i: the value of the one- or two-digit number that would end at
-    // byte i (its digit, plus ten times the digit before it, if any).
+    // Byte i, where byte i is a digit: the value of the one- or two-digit
+    // number that would end there (its digit, plus ten times the digit
+    // before it, if any). Any value at other bytes.
     alignas(32) unsigned char values[kChunk];
 };
-
-// Lanes where `bytes - low` is at most `span`, compared as unsigned bytes.
-TICKET_VECTOR_TARGET inline __m256i in_range(__m256i bytes, char low, char span) {
-    const __m256i offset = _mm256_sub_epi8(bytes, _mm256_set1_epi8(low));
-    return _mm256_cmpeq_epi8(_mm256_min_epu8(offset, _mm256_set1_epi8(span)), offset);
-}
 
 // Classifies the 32 bytes at `p`; `p[-1]` must be readable.
 TICKET_VECTOR_TARGET inline void classify32(const char* p, std::uint64_t& digits, std::uint64_t& spaces,
                                             unsigned char* values) {
     const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 1));
-    const __m256i is_digit = in_range(bytes, '0', 9);
-    const __m256i space = _mm256_or_si256(in_range(bytes, '\t', '\r' - '\t'), _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(' ')));
     const __m256i zero = _mm256_set1_epi8('0');
-    const __m256i tens = _mm256_and_si256(_mm256_sub_epi8(before, zero), in_range(before, '0', 9));
-    const __m256i twice = _mm256_add_epi8(tens, tens);
-    const __m256i eight = _mm256_add_epi8(_mm256_add_epi8(twice, twice), _mm256_add_epi8(twice, twice));
-    const __m256i value = _mm256_add_epi8(_mm256_sub_epi8(bytes, zero), _mm256_add_epi8(eight, twice));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(values), value);
+    // A digit's value, 10 or more (as an unsigned byte) for any other byte.
+    const __m256i units = _mm256_sub_epi8(bytes, zero);
+    const __m256i is_digit = _mm256_cmpeq_epi8(_mm256_min_epu8(units, _mm256_set1_epi8(9)), units);
+    // White space is the one byte of its low four bits that the table holds
+    // (a shuffle gives 0 for bytes of 0x80 and up, which are no white space).
+    const __m256i space_of_low_bits = _mm256_setr_epi8(' ', -1, -1, -1, -1, -1, -1, -1, -1, '\t', '\n', '\v', '\f',
+                                                       '\r', -1, -1, ' ', -1, -1, -1, -1, -1, -1, -1, -1, '\t',
+                                                       '\n', '\v', '\f', '\r', -1, -1);
+    const __m256i space = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(space_of_low_bits, bytes), bytes);
+    // Ten times the digit before, or 0 if that byte is no digit: its value,
+    // clamped to 15, looked up in a table of tens.
+    const __m256i tens_of = _mm256_setr_epi8(0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 0, 0, 0, 0, 0, 0, 0, 10, 20, 30, 40,
+                                             50, 60, 70, 80, 90, 0, 0, 0, 0, 0, 0);
+    const __m256i tens = _mm256_shuffle_epi8(
+        tens_of, _mm256_min_epu8(_mm256_sub_epi8(before, zero), _mm256_set1_epi8(15)));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(values), _mm256_add_epi8(units, tens));
     digits = static_cast<std::uint32_t>(_mm256_movemask_epi8(is_digit));
     spaces = static_cast<std::uint32_t>(_mm256_movemask_epi8(space));
 }
@@ -123,16 +136,33 @@ TICKET_VECTOR_TARGET inline bool counts_of_token(const char* p, std::uint64_t di
     return true;
 }
 
-// The lowest `n` bits of `ends`, which are cleared there. Called with n =
-// kNumbersPerDraw, for a whole ticket, it unrolls.
-__attribute__((always_inline)) inline std::uint64_t take_lowest(std::uint64_t& ends, int n) {
-    std::uint64_t rest = ends;
+// How the ends of a ticket's numbers are taken off the lowest bits of a
+// chunk's ends: `take(ends, n)` returns the lowest `n` bits of `ends` (all of
+// them if it has fewer) and clears them there. By clearing the lowest bit n
+// times (a chain of dependent steps; with n = kNumbersPerDraw, for a whole
+// ticket, it unrolls)...
+struct ClearLowestBits {
+    TICKET_VECTOR_TARGET __attribute__((always_inline)) static std::uint64_t take(std::uint64_t& ends, int n) {
+        std::uint64_t rest = ends;
 #pragma GCC unroll 6
-    for (int i = 0; i < n; ++i) rest &= rest - 1;
-    const std::uint64_t taken = ends ^ rest;
-    ends = rest;
-    return taken;
-}
+        for (int i = 0; i < n; ++i) rest &= rest - 1;
+        const std::uint64_t taken = ends ^ rest;
+        ends = rest;
+        return taken;
+    }
+};
+
+// ...or at once, by depositing a single bit n - 1 into the ends, which finds
+// the nth lowest of them.
+struct DepositBit {
+    TICKET_VECTOR_TARGET __attribute__((always_inline)) static std::uint64_t take(std::uint64_t& ends, int n) {
+        const std::uint64_t nth = _pdep_u64(std::uint64_t{1} << (n - 1), ends);
+        // Shifted out at bit 63, or 0 if there is no nth bit: all bits.
+        const std::uint64_t taken = ends & ((nth << 1) - 1);
+        ends ^= taken;
+        return taken;
+    }
+};
 
 // How the plain numbers of a chunk (one or two digits, so values 0 to 99)
 // are counted. By look-up: each number's counts from the draw table, one
@@ -146,6 +176,15 @@ public:
                                                                                std::uint64_t taken) const {
         PackedCounts counts = 0;
         for (; taken != 0; taken &= taken - 1) counts += table_.counts_of_small(chunk.values[lowest_bit(taken)]);
+        return counts;
+    }
+    // The same for a whole ticket's six ends, unrolled.
+    TICKET_VECTOR_TARGET __attribute__((always_inline)) PackedCounts counts_of_ticket(const Chunk& chunk,
+                                                                                      std::uint64_t taken) const {
+        PackedCounts counts = 0;
+#pragma GCC unroll 6
+        for (int i = 0; i < kNumbersPerDraw; ++i, taken &= taken - 1)
+            counts += table_.counts_of_small(chunk.values[lowest_bit(taken)]);
         return counts;
     }
 
@@ -179,6 +218,10 @@ public:
             counts |= static_cast<PackedCounts>(__builtin_popcountll(members_[d] & taken)) << (8 * d);
         return counts;
     }
+    TICKET_VECTOR_TARGET __attribute__((always_inline)) PackedCounts counts_of_ticket(const Chunk& chunk,
+                                                                                      std::uint64_t taken) const {
+        return counts_of(chunk, taken);
+    }
 
 private:
     // Bit i of members[d]: value i, read as a number of one or two digits,
@@ -207,7 +250,7 @@ private:
 
 // Reads and scores `remaining` tickets (at least 1) from `reader`, writing
 // their lines to `writer`, exactly as the portable loop does.
-template <class Counter, class Reader, class Sink>
+template <class Counter, class Taker, class Reader, class Sink>
 TICKET_VECTOR_TARGET void score_tickets_vector(Reader& reader, const DrawTable& table, ResultWriter<Sink>& writer,
                                                std::int64_t remaining) {
     Counter counter(table);
@@ -253,9 +296,14 @@ TICKET_VECTOR_TARGET void score_tickets_vector(Reader& reader, const DrawTable& 
                 for (int needed = kNumbersPerDraw - numbers; available >= needed; needed = kNumbersPerDraw) {
                     // Most tickets lie in one chunk; a constant six lets that
                     // case unroll.
-                    const std::uint64_t ticket = needed == kNumbersPerDraw ? take_lowest(plain, kNumbersPerDraw)
-                                                                           : take_lowest(plain, needed);
-                    counts += counter.counts_of(chunk, ticket);
+                    std::uint64_t ticket;
+                    if (needed == kNumbersPerDraw) {
+                        ticket = Taker::take(plain, kNumbersPerDraw);
+                        counts += counter.counts_of_ticket(chunk, ticket);
+                    } else {
+                        ticket = Taker::take(plain, needed);
+                        counts += counter.counts_of(chunk, ticket);
+                    }
                     available -= needed;
                     if (finish_ticket()) {
                         reader.skip_to(p + highest_bit(ticket) + 1);

@@ -53,10 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Every way of reading tickets, each with its own block size, so that
     // numbers end where the data read so far ends.
-    constexpr int kPaths = 3;
+    constexpr int kPaths = 4;
     std::string outputs[kPaths];
     const scorer::ScanPath paths[kPaths] = {scorer::ScanPath::kPortable, scorer::ScanPath::kVector,
-                                            scorer::ScanPath::kVectorLookup};
+                                            scorer::ScanPath::kVectorLookup, scorer::ScanPath::kVectorNoDeposit};
     const int path_count = scorer::vector_scan_available() ? kPaths : 1;
     for (int i = 0; i < path_count; ++i) {
         reference::ChunkedInput input{text, 1 + (size + static_cast<std::size_t>(i) * 61) % 97};

@@ -34,7 +34,8 @@ std::string scorer_output(const std::string& input, std::size_t chunk, ScanPath 
 
 // The paths this processor can run.
 std::vector<ScanPath> paths() {
-    if (scorer::vector_scan_available()) return {ScanPath::kPortable, ScanPath::kVector, ScanPath::kVectorLookup};
+    if (scorer::vector_scan_available())
+        return {ScanPath::kPortable, ScanPath::kVector, ScanPath::kVectorLookup, ScanPath::kVectorNoDeposit};
     return {ScanPath::kPortable};
 }
 
@@ -43,6 +44,7 @@ const char* name_of(ScanPath path) {
     case ScanPath::kPortable: return "portable";
     case ScanPath::kVector: return "vector";
     case ScanPath::kVectorLookup: return "vector look-up";
+    case ScanPath::kVectorNoDeposit: return "vector without bit deposit";
     }
     return "?";
 }
