@@ -82,6 +82,12 @@ chmod 555 "$jail/program"
 # Runs COMMAND... in the sandbox, under every limit. Root gives up its user
 # id before bubblewrap starts; anyone else is mapped to nobody inside a user
 # namespace and sees none of its own files.
+#
+# The process limit is set inside, once the sandbox has its own user
+# namespace: there it counts the sandbox's processes alone. Set outside, it
+# would count every process of the user (all of the caller's, or every
+# nobody process on the machine, even those of earlier sandboxes still
+# being torn down), and an honest program would fail to start.
 sandboxed() {
     set -- bwrap --unshare-all --uid "$nobody" --gid "$nobody" --die-with-parent --new-session \
         --ro-bind /usr /usr --ro-bind-try /etc /etc --ro-bind-try /bin /bin --ro-bind-try /sbin /sbin \
@@ -90,12 +96,11 @@ sandboxed() {
         --size "$output_bytes" --tmpfs /tmp --size "$output_bytes" --tmpfs /work --chdir /work \
         --ro-bind "$jail/program" "$inside" \
         --clearenv --setenv PATH /usr/bin:/bin --setenv HOME /work --setenv TMPDIR /tmp \
-        -- "$@"
+        -- prlimit --nproc="$processes" -- "$@"
     if [ "$(id -u)" -eq 0 ]; then
         set -- setpriv --reuid="$nobody" --regid="$nobody" --clear-groups -- "$@"
     fi
-    prlimit --as="$memory_bytes" --fsize="$output_bytes" --nproc="$processes" --core=0 -- \
-        timeout -k 1 "$seconds" "$@"
+    prlimit --as="$memory_bytes" --fsize="$output_bytes" --core=0 -- timeout -k 1 "$seconds" "$@"
 }
 
 # Runs the program once: standard input a pipe from INPUT, standard output

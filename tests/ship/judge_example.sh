@@ -19,6 +19,25 @@ sh "$examples/judge.sh" -m 0 -c "$checker" "$scorer" "$cases" >"$work/right"
 grep -q '^total  *30/30$' "$work/right" || { cat "$work/right"; exit 1; }
 grep -q 'no sandbox' "$work/right" && { echo "sandboxed run claims no sandbox"; exit 1; }
 
+# The process limit counts the sandbox's own processes, not those that the
+# user it runs as (nobody for root, else the caller) has elsewhere: with more
+# of them about than the limit, the scorer still runs.
+sleepers=
+for _ in 1 2 3 4 5 6 7 8 9 10 11 12; do
+    if [ "$(id -u)" -eq 0 ]; then
+        setpriv --reuid=65534 --regid=65534 --clear-groups -- sleep 60 &
+    else
+        sleep 60 &
+    fi
+    sleepers="$sleepers $!"
+done
+status=0
+sh "$examples/judge.sh" -m 0 -p 8 -c "$checker" "$scorer" "$cases" >"$work/crowded" || status=$?
+# shellcheck disable=SC2086 # a list of process ids
+kill $sleepers
+grep -q '^total  *30/30$' "$work/crowded" ||
+    { echo "with the sandbox's user busy elsewhere (exit $status):"; cat "$work/crowded"; exit 1; }
+
 cat >"$work/wrong scorer" <<WRONG
 #!/bin/sh
 "$scorer" | sed 's/ 3 6\$/ 3 5/'
