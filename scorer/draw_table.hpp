@@ -47,6 +47,8 @@ public:
     // a ticket, by one look-up.
     static constexpr int kSmallValues = 100;
     PackedCounts counts_of_small(unsigned value) const { return small_counts_[value]; }
+    // A value past them that stands for no number: its counts are 0.
+    static constexpr unsigned kNoSmallValue = kSmallValues;
 
     // Which of the values 0 to kSmallValues - 1 stand in a draw, a bit per
     // value (value v is bit v % 8 of byte v / 8). A match count is then the
@@ -75,7 +77,7 @@ private:
     // An empty slot holds counts of 0, so whatever key it has adds nothing.
     std::int32_t keys_[kSlots] = {};
     PackedCounts counts_[kSlots] = {};
-    PackedCounts small_counts_[kSmallValues] = {};
+    PackedCounts small_counts_[kSmallValues + 1] = {};
     unsigned char small_bitmaps_[kDraws][kBitmapBytes] = {};
     bool small_bitmaps_exact_ = true;
 };

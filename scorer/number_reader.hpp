@@ -19,8 +19,16 @@ inline bool is_blank_space(unsigned char c) {
 
 inline bool is_digit(unsigned char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
-// The largest magnitude a 32-bit number may have, by its sign.
-inline std::uint64_t magnitude_limit(bool negative) { return negative ? 2147483648ULL : 2147483647ULL; }
+// The largest magnitude a 32-bit number may have, by its sign. Computed, not
+// chosen: a sign is as unpredictable as the numbers, and a compiler may
+// make a choice a branch.
+inline std::uint64_t magnitude_limit(bool negative) { return 2147483647ULL + negative; }
+
+// The number of that magnitude and sign, without a branch either.
+inline std::int64_t signed_value(std::uint64_t magnitude, bool negative) {
+    const auto sign = static_cast<std::uint64_t>(negative);
+    return static_cast<std::int64_t>((magnitude ^ (0 - sign)) + sign);
+}
 
 // The digit's value, or 10 or more for any other byte.
 inline unsigned digit_value(char c) { return static_cast<unsigned char>(c - '0'); }
@@ -141,8 +149,7 @@ private:
     }
 
     static std::int32_t to_int(std::uint64_t magnitude, bool negative) {
-        const auto signed_magnitude = static_cast<std::int64_t>(magnitude);
-        return static_cast<std::int32_t>(negative ? -signed_magnitude : signed_magnitude);
+        return static_cast<std::int32_t>(signed_value(magnitude, negative));
     }
 
     // Loads the next block. The bytes after it are NULs, which are neither

@@ -58,7 +58,10 @@ struct Chunk {
     // Byte i, where byte i is a digit: the value of the one- or two-digit
     // number that would end there (its digit, plus ten times the digit
     // before it, if any). Any value at other bytes.
-    alignas(32) unsigned char values[kChunk];
+    // Past them, a spare lane that names no number.
+    alignas(32) unsigned char values[kChunk + 1];
+
+    Chunk() { values[kChunk] = DrawTable::kNoSmallValue; }
 };
 
 // Classifies the 32 bytes at `p`; `p[-1]` must be readable.
@@ -131,8 +134,7 @@ TICKET_VECTOR_TARGET inline bool counts_of_token(const char* p, std::uint64_t di
     if ((digits & wanted) != wanted) return false;
     const std::uint64_t magnitude = digits_value(p + last + 1, last - digit_start + 1);
     if (magnitude > magnitude_limit(negative)) return false;
-    const auto value = static_cast<std::int64_t>(magnitude);
-    counts = table.counts_of(static_cast<std::int32_t>(negative ? -value : value));
+    counts = table.counts_of(static_cast<std::int32_t>(signed_value(magnitude, negative)));
     return true;
 }
 
@@ -171,11 +173,16 @@ class CountsByLookup {
 public:
     explicit CountsByLookup(const DrawTable& table) : table_(table) {}
     TICKET_VECTOR_TARGET void prepare(const Chunk&) {}
-    // The counts of the numbers that end at the bits of `taken`.
+    // The counts of the numbers that end at the bits of `taken`, fewer than
+    // a ticket's: always five steps, those past the last bit looking up the
+    // chunk's spare lane (a count of trailing zeros of 0 is 64), as how many
+    // there are is as unpredictable as the input.
     TICKET_VECTOR_TARGET __attribute__((always_inline)) PackedCounts counts_of(const Chunk& chunk,
                                                                                std::uint64_t taken) const {
         PackedCounts counts = 0;
-        for (; taken != 0; taken &= taken - 1) counts += table_.counts_of_small(chunk.values[lowest_bit(taken)]);
+#pragma GCC unroll 5
+        for (int i = 0; i < kNumbersPerDraw - 1; ++i, taken &= taken - 1)
+            counts += table_.counts_of_small(chunk.values[_tzcnt_u64(taken)]);
         return counts;
     }
     // The same for a whole ticket's six ends, unrolled.
