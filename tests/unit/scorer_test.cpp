@@ -6,6 +6,7 @@
 // count that a line can hold.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -116,6 +117,35 @@ TEST(Scorer, RandomWideValuesMatchTheModel) {
             text += number + (i % 6 == 5 ? "\r\n" : random() % 5 == 0 ? "\t " : " ");
         }
         expect_model_output(text);
+        if (HasFatalFailure()) return;
+    }
+}
+
+// The usual shape, numbers of one or two digits, over all of 0 to 99: draws
+// of distinct values (whose match counts the vector path takes from bitmaps)
+// and tickets drawn mostly from them, so that every count from 0 to 6 shows.
+TEST(Scorer, RandomSmallValuesMatchTheModel) {
+    std::mt19937 random(99);
+    for (int round = 0; round < 300; ++round) {
+        std::vector<int> values(100);
+        for (int v = 0; v < 100; ++v) values[static_cast<std::size_t>(v)] = v;
+        std::string text;
+        std::vector<int> drawn;
+        for (int draw = 0; draw < 3; ++draw) {
+            std::shuffle(values.begin(), values.end(), random);
+            for (int i = 0; i < 6; ++i) {
+                drawn.push_back(values[static_cast<std::size_t>(i)]);
+                text += std::to_string(drawn.back()) + (i == 5 ? "\n" : " ");
+            }
+        }
+        const int tickets = 1 + static_cast<int>(random() % 60);
+        text += std::to_string(tickets) + "\n";
+        for (int i = 0; i < 6 * tickets; ++i) {
+            const int value = random() % 4 == 0 ? static_cast<int>(random() % 100) : drawn[random() % 18];
+            // Now and then a one-digit value with a leading zero ("07").
+            text += (value < 10 && random() % 8 == 0 ? "0" : "") + std::to_string(value) + (i % 6 == 5 ? "\n" : " ");
+        }
+        expect_model_output(text + std::string(64, ' '));
         if (HasFatalFailure()) return;
     }
 }
