@@ -14,18 +14,34 @@ DrawTable::DrawTable(const Draws& draws, int max_tries) {
     }
     for (int i = 0; i < distinct_; ++i)
         if (values_[i] >= 0 && values_[i] < kSmallValues) small_counts_[values_[i]] = value_counts_[i];
-    for (int value = 0; value < kSmallValues; ++value) {
-        for (int d = 1; d <= kDraws; ++d) {
-            const int count = match_count(small_counts_[value], d);
-            if (count > 0) small_bitmaps_[d - 1][value / 8] |= static_cast<unsigned char>(1u << (value % 8));
-            if (count > 1) small_bitmaps_exact_ = false;
-        }
-    }
+    build_small_planes();
     // Odd multipliers from a fixed sequence keep every run reproducible.
     std::uint32_t multiplier = 0x9E3779B1u;
     for (int attempt = 0; attempt < max_tries && !hashed_; ++attempt) {
         hashed_ = try_multiplier(multiplier);
         multiplier = (multiplier * 0x2C1B3C6Du + 0x297A2D39u) | 1u;
+    }
+}
+
+void DrawTable::build_small_planes() {
+    static_assert(kSmallValues <= 8 * kBitmapBytes, "a bitmap holds every small value");
+    constexpr int kCountBits = 3;
+    for (int bit = 0; bit < kCountBits; ++bit) {
+        for (int d = 0; d < kDraws; ++d) {
+            CountPlane plane;
+            plane.shift = static_cast<unsigned>(8 * d + bit);
+            bool empty = true;
+            for (int value = 0; value < kSmallValues; ++value) {
+                if ((match_count(small_counts_[value], d + 1) >> bit & 1) == 0) continue;
+                plane.bitmap[value / 8] |= static_cast<unsigned char>(1u << (value % 8));
+                empty = false;
+            }
+            // Bit 0 of each draw keeps its place even when empty.
+            if (bit == 0)
+                small_planes_[d] = plane;
+            else if (!empty)
+                small_planes_[small_plane_count_++] = plane;
+        }
     }
 }
 

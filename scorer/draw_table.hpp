@@ -50,13 +50,22 @@ public:
     // A value past them that stands for no number: its counts are 0.
     static constexpr unsigned kNoSmallValue = kSmallValues;
 
-    // Which of the values 0 to kSmallValues - 1 stand in a draw, a bit per
-    // value (value v is bit v % 8 of byte v / 8). A match count is then the
-    // number of the ticket's numbers found there, which is exact as long as
-    // no such value stands twice in one draw.
+    // The counts of the values 0 to kSmallValues - 1 as bit planes: plane k
+    // is a bitmap of the values (value v is bit v % 8 of byte v / 8) whose
+    // count in one draw has one bit set, and `shift` says which: 8 times the
+    // draw's index (from 0) plus the bit's. A ticket's packed counts are then
+    // the sum over the planes of how many of its numbers stand there, shifted
+    // by `shift`. Planes 0 to 2 hold bit 0 of draws 1 to 3; the planes of
+    // higher bits follow, only where some value stands two or more times in a
+    // draw.
     static constexpr int kBitmapBytes = 16;
-    const unsigned char* small_bitmap(int draw_index) const { return small_bitmaps_[draw_index - 1]; }
-    bool small_bitmaps_exact() const { return small_bitmaps_exact_; }
+    static constexpr int kMaxPlanes = kDraws * 3;  // a count of up to 6 has three bits
+    struct CountPlane {
+        unsigned char bitmap[kBitmapBytes] = {};
+        unsigned shift = 0;
+    };
+    const CountPlane& small_plane(int k) const { return small_planes_[k]; }
+    int small_plane_count() const { return small_plane_count_; }
 
 private:
     static constexpr int kSlotBits = 8;
@@ -67,6 +76,7 @@ private:
         return (static_cast<std::uint32_t>(value) * multiplier_) >> (32 - kSlotBits);
     }
     bool try_multiplier(std::uint32_t multiplier);
+    void build_small_planes();
 
     std::int32_t values_[kDistinctMax] = {};
     PackedCounts value_counts_[kDistinctMax] = {};
@@ -78,8 +88,8 @@ private:
     std::int32_t keys_[kSlots] = {};
     PackedCounts counts_[kSlots] = {};
     PackedCounts small_counts_[kSmallValues + 1] = {};
-    unsigned char small_bitmaps_[kDraws][kBitmapBytes] = {};
-    bool small_bitmaps_exact_ = true;
+    CountPlane small_planes_[kMaxPlanes];
+    int small_plane_count_ = kDraws;
 };
 
 }  // namespace scorer

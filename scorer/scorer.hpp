@@ -48,28 +48,39 @@ PackedCounts read_ticket_counts(Reader& reader, const DrawTable& table) {
 }
 
 // How the tickets are read: the portable byte reader, or the vector path
-// where the processor has it. That counts matches by bitmaps where they are
-// exact for the draws, by look-up otherwise, and finds a ticket's end by bit
-// deposit where that is fast. The other two force its slower choices, so
-// that tests can run them all. All write the same bytes for every input.
+// where the processor has it. That counts matches by the draw table's bit
+// planes where there are at most four (no value twice in a draw, or in one
+// draw only at most three times), by look-up otherwise, and finds a
+// ticket's end by bit deposit where that is fast. The other two force its
+// slower choices, so that tests can run them all. All write the same bytes
+// for every input.
 enum class ScanPath { kPortable, kVector, kVectorLookup, kVectorNoDeposit };
 
 inline ScanPath best_scan_path() { return vector_scan_available() ? ScanPath::kVector : ScanPath::kPortable; }
 
 #ifdef TICKET_VECTOR_SCAN
+template <class Taker, class Reader, class Sink>
+void score_tickets_counted(Reader& reader, const DrawTable& table, ResultWriter<Sink>& writer, std::int64_t count,
+                           ScanPath path) {
+    constexpr std::size_t kFewPlanes = kDraws;
+    constexpr std::size_t kSomePlanes = kDraws + 1;
+    const auto planes = static_cast<std::size_t>(path == ScanPath::kVectorLookup ? DrawTable::kMaxPlanes + 1
+                                                                                 : table.small_plane_count());
+    if (planes <= kFewPlanes)
+        score_tickets_vector<CountsByBitmap<kFewPlanes>, Taker>(reader, table, writer, count);
+    else if (planes <= kSomePlanes)
+        score_tickets_vector<CountsByBitmap<kSomePlanes>, Taker>(reader, table, writer, count);
+    else
+        score_tickets_vector<CountsByLookup, Taker>(reader, table, writer, count);
+}
+
 template <class Reader, class Sink>
 void score_tickets_on_vector_path(Reader& reader, const DrawTable& table, ResultWriter<Sink>& writer,
                                   std::int64_t count, ScanPath path) {
-    const bool bitmaps = path != ScanPath::kVectorLookup && table.small_bitmaps_exact();
-    const bool deposit = path == ScanPath::kVector && bit_deposit_fast();
-    if (bitmaps && deposit)
-        score_tickets_vector<CountsByBitmap, DepositBit>(reader, table, writer, count);
-    else if (bitmaps)
-        score_tickets_vector<CountsByBitmap, ClearLowestBits>(reader, table, writer, count);
-    else if (deposit)
-        score_tickets_vector<CountsByLookup, DepositBit>(reader, table, writer, count);
+    if (path == ScanPath::kVector && bit_deposit_fast())
+        score_tickets_counted<DepositBit>(reader, table, writer, count, path);
     else
-        score_tickets_vector<CountsByLookup, ClearLowestBits>(reader, table, writer, count);
+        score_tickets_counted<ClearLowestBits>(reader, table, writer, count, path);
 }
 #endif
 

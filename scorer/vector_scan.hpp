@@ -11,10 +11,13 @@
 // members among them are found for all 64 bytes at once, by looking the
 // values up in the draw's bitmap of 0 to 99 with shuffles; the six ends of a
 // ticket are cut off the ends mask by one bit deposit, and its match counts
-// are the population counts of its ends among each draw's members. (With a
-// value twice in one draw, where a count is a sum of products, each number's
-// counts are looked up instead; where bit deposit is slow, the ends are
-// cleared one at a time.) Longer numbers and signs are converted on the spot
+// are the population counts of its ends among each draw's members. (A value
+// that stands twice in a draw counts twice for each of its numbers on a
+// ticket: the draw then has a second bitmap, of the values whose count has
+// bit 1 set, whose population count counts double. Where more than one
+// such bitmap would be needed, each number's counts are looked up instead;
+// where bit deposit is slow, the ends are cleared one at a time.) Longer
+// numbers and signs are converted on the spot
 // by multiply-adds and counted through the draw table's hash. Everything
 // else (a token that is not a plain 32-bit number, one that runs past the
 // chunk, the last bytes of a block, a failed read) is left to the careful
@@ -24,6 +27,7 @@
 // portable path.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "draw_table.hpp"
@@ -199,30 +203,38 @@ private:
     const DrawTable& table_;
 };
 
-// By bitmap: for each draw, the chunk's bytes that end a number standing in
-// it, found for all 64 bytes at once by looking each value's bit up in the
-// draw's bitmap with byte shuffles; a ticket's match count is then the
-// population count of its numbers' ends among them. Exact only where the
-// table says its bitmaps are.
+// By bitmap: for each of the table's count planes, the chunk's bytes that
+// end a number standing in it, found for all 64 bytes at once by looking
+// each value's bit up in the plane's bitmap with byte shuffles; a ticket's
+// match counts are then the population counts of its numbers' ends among
+// them, each shifted into its place. `kPlanes` is at least the table's count
+// of planes; planes past those are empty. Planes 0 to 2, bit 0 of each draw,
+// have their places fixed, so that the usual case needs no shift read.
+template <std::size_t kPlanes>
 class CountsByBitmap {
 public:
     TICKET_VECTOR_TARGET explicit CountsByBitmap(const DrawTable& table) {
-        for (int d = 0; d < kDraws; ++d)
-            bitmaps_[d] = _mm256_broadcastsi128_si256(
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.small_bitmap(d + 1))));
+        for (std::size_t k = 0; k < kPlanes; ++k) {
+            DrawTable::CountPlane plane;
+            if (k < static_cast<std::size_t>(table.small_plane_count())) plane = table.small_plane(static_cast<int>(k));
+            bitmaps_[k] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(plane.bitmap)));
+            shifts_[k] = plane.shift;
+        }
     }
     // Only the bits where a plain number ends are ever looked at.
     TICKET_VECTOR_TARGET __attribute__((always_inline)) void prepare(const Chunk& chunk) {
-        std::uint64_t low[kDraws], high[kDraws];
+        std::uint64_t low[kPlanes], high[kPlanes];
         members32(chunk.values, low);
         members32(chunk.values + 32, high);
-        for (int d = 0; d < kDraws; ++d) members_[d] = low[d] | high[d] << 32;
+        for (std::size_t k = 0; k < kPlanes; ++k) members_[k] = low[k] | high[k] << 32;
     }
     TICKET_VECTOR_TARGET __attribute__((always_inline)) PackedCounts counts_of(const Chunk&,
                                                                                std::uint64_t taken) const {
         PackedCounts counts = 0;
-        for (int d = 0; d < kDraws; ++d)
-            counts |= static_cast<PackedCounts>(__builtin_popcountll(members_[d] & taken)) << (8 * d);
+        for (std::size_t k = 0; k < kPlanes; ++k) {
+            const auto found = static_cast<PackedCounts>(__builtin_popcountll(members_[k] & taken));
+            counts += found << (k < kDraws ? 8 * k : shifts_[k]);
+        }
         return counts;
     }
     TICKET_VECTOR_TARGET __attribute__((always_inline)) PackedCounts counts_of_ticket(const Chunk& chunk,
@@ -231,8 +243,8 @@ public:
     }
 
 private:
-    // Bit i of members[d]: value i, read as a number of one or two digits,
-    // stands in draw d + 1. Bytes that hold no such number give any bit.
+    // Bit i of members[k]: value i, read as a number of one or two digits,
+    // stands in plane k. Bytes that hold no such number give any bit.
     TICKET_VECTOR_TARGET __attribute__((always_inline)) void members32(const unsigned char* values,
                                                                        std::uint64_t* members) const {
         const __m256i value = _mm256_load_si256(reinterpret_cast<const __m256i*>(values));
@@ -244,15 +256,16 @@ private:
             _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64,
                              -128, 1, 2, 4, 8, 16, 32, 64, -128),
             value);
-        for (int d = 0; d < kDraws; ++d) {
-            const __m256i byte = _mm256_shuffle_epi8(bitmaps_[d], byte_index);
+        for (std::size_t k = 0; k < kPlanes; ++k) {
+            const __m256i byte = _mm256_shuffle_epi8(bitmaps_[k], byte_index);
             const __m256i found = _mm256_cmpeq_epi8(_mm256_and_si256(byte, bit), bit);
-            members[d] = static_cast<std::uint32_t>(_mm256_movemask_epi8(found));
+            members[k] = static_cast<std::uint32_t>(_mm256_movemask_epi8(found));
         }
     }
 
-    __m256i bitmaps_[kDraws];
-    std::uint64_t members_[kDraws] = {};
+    __m256i bitmaps_[kPlanes];
+    unsigned shifts_[kPlanes];
+    std::uint64_t members_[kPlanes] = {};
 };
 
 // Reads and scores `remaining` tickets (at least 1) from `reader`, writing

@@ -19,12 +19,39 @@ int pair_count(const std::int32_t (&ticket)[6], const std::int32_t (&draw)[6]) {
     return matches;
 }
 
+bool is_small(std::int32_t number) { return number >= 0 && number < scorer::DrawTable::kSmallValues; }
+
+// The pairs that a ticket number from 0 to 99 takes part in.
+int small_pair_count(const std::int32_t (&ticket)[6], const std::int32_t (&draw)[6]) {
+    int matches = 0;
+    for (std::int32_t t : ticket)
+        for (std::int32_t d : draw) matches += is_small(t) && t == d;
+    return matches;
+}
+
+// The counts of the ticket's numbers from 0 to 99 by the table's bit
+// planes: each plane a number stands in adds 1 << its shift.
+scorer::PackedCounts plane_counts(const scorer::DrawTable& table, const std::int32_t (&ticket)[6]) {
+    scorer::PackedCounts counts = 0;
+    for (std::int32_t number : ticket) {
+        if (!is_small(number)) continue;
+        for (int k = 0; k < table.small_plane_count(); ++k) {
+            const scorer::DrawTable::CountPlane& plane = table.small_plane(k);
+            if (plane.bitmap[number / 8] >> (number % 8) & 1) counts += scorer::PackedCounts{1} << plane.shift;
+        }
+    }
+    return counts;
+}
+
 void expect_model_counts(const Draws& draws, const std::int32_t (&ticket)[6], int max_tries) {
     const scorer::DrawTable table(draws, max_tries);
     scorer::PackedCounts counts = 0;
     for (std::int32_t number : ticket) counts += table.counts_of(number);
-    for (int d = 1; d <= 3; ++d)
+    const scorer::PackedCounts by_planes = plane_counts(table, ticket);
+    for (int d = 1; d <= 3; ++d) {
         ASSERT_EQ(scorer::match_count(counts, d), pair_count(ticket, draws[d - 1])) << "draw " << d;
+        ASSERT_EQ(scorer::match_count(by_planes, d), small_pair_count(ticket, draws[d - 1])) << "planes, draw " << d;
+    }
 }
 
 TEST(DrawTable, RepeatedNumbersMultiply) {
