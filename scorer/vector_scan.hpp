@@ -102,6 +102,16 @@ TICKET_VECTOR_TARGET inline void classify64(const char* p, Chunk& chunk) {
     chunk.spaces = low_spaces | high_spaces << 32;
 }
 
+// Bit i: byte i of the 64 at `p` is `c`.
+TICKET_VECTOR_TARGET inline std::uint64_t bytes_equal_to(const char* p, char c) {
+    const __m256i wanted = _mm256_set1_epi8(c);
+    const auto low = static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), wanted)));
+    const auto high = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+        _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32)), wanted)));
+    return low | std::uint64_t{high} << 32;
+}
+
 // Bits `first` to `last` (first <= last <= 63).
 inline std::uint64_t bits_between(unsigned first, unsigned last) {
     return ((std::uint64_t{2} << last) - 1) & (~std::uint64_t{0} << first);
@@ -300,11 +310,23 @@ TICKET_VECTOR_TARGET void score_tickets_vector(Reader& reader, const DrawTable& 
             const std::uint64_t space_after = is_blank_space(static_cast<unsigned char>(p[kChunk]));
             // Token ends: a byte that is not white space, before one that is.
             const std::uint64_t ends = ~chunk.spaces & (chunk.spaces >> 1 | space_after << 63);
-            // Where the plain shape (numbers of one or two digits between
-            // white space) first breaks: a byte that is neither, or the first
-            // of three digits in a row.
+            // Where the plain shape first breaks: numbers of one or two
+            // digits between white space, maybe after a '+' or leading zeros,
+            // whose values the chunk's value lanes hold. A problem is a byte
+            // that is neither digit nor white space nor such a '+' (one that
+            // starts a token, before a digit), or a digit other than 0 with
+            // two more digits after it. The '+' and the zeros are looked for
+            // only where the first byte that may be a problem is of either
+            // kind: the signed and long numbers of other input gain nothing.
             const std::uint64_t digits = chunk.digits;
-            const std::uint64_t problems = ~(digits | chunk.spaces) | (digits & digits >> 1 & digits >> 2);
+            const std::uint64_t long_run = digits & digits >> 1 & digits >> 2;
+            const std::uint64_t others = ~(digits | chunk.spaces);
+            std::uint64_t problems = others | long_run;
+            if (problems != 0 && (p[lowest_bit(problems)] == '+' || p[lowest_bit(problems)] == '0')) {
+                const std::uint64_t leading_plus =
+                    bytes_equal_to(p, '+') & (chunk.spaces << 1 | 1) & digits >> 1;
+                problems = (others & ~leading_plus) | (long_run & ~bytes_equal_to(p, '0'));
+            }
             std::uint64_t plain = problems == 0 ? ends : ends & ((problems & (0 - problems)) - 1);
             const char* taken = p;
             if (plain != 0) {

@@ -73,6 +73,7 @@ void expect_model_output(const std::string& input) {
 std::string random_input(std::mt19937& random, int tickets) {
     static const char* const kTokens[] = {"0", "1", "2", "3", "+1", "-1", "01", "7", "49", "100000", "-70000",
                                           "2147483647", "-2147483648", "2147483648", "4294967297", "x", "-",
+                                          "+", "5+3", "+07", "0012", "0107", "00000000000000000000042", "++1",
                                           "1\x0e" "2", "3:", "/4", "5\x7f", "\x80", "\xff"};
     static const char* const kSpaces[] = {" ", "\n", "\r\n", "\t", "\v\f", "  "};
     auto token = [&] {
@@ -121,9 +122,10 @@ TEST(Scorer, RandomWideValuesMatchTheModel) {
     }
 }
 
-// The usual shape, numbers of one or two digits, over all of 0 to 99: draws
-// of distinct values (whose match counts the vector path takes from bitmaps)
-// and tickets drawn mostly from them, so that every count from 0 to 6 shows.
+// The usual shape, numbers of one or two digits (maybe after a '+' or leading
+// zeros), over all of 0 to 99: draws of distinct values (whose match counts
+// the vector path takes from bitmaps) and tickets drawn mostly from them, so
+// that every count from 0 to 6 shows.
 TEST(Scorer, RandomSmallValuesMatchTheModel) {
     std::mt19937 random(99);
     for (int round = 0; round < 300; ++round) {
@@ -142,8 +144,10 @@ TEST(Scorer, RandomSmallValuesMatchTheModel) {
         text += std::to_string(tickets) + "\n";
         for (int i = 0; i < 6 * tickets; ++i) {
             const int value = random() % 4 == 0 ? static_cast<int>(random() % 100) : drawn[random() % 18];
-            // Now and then a one-digit value with a leading zero ("07").
-            text += (value < 10 && random() % 8 == 0 ? "0" : "") + std::to_string(value) + (i % 6 == 5 ? "\n" : " ");
+            // Now and then a '+' or leading zeros ("07", "+0042"), which
+            // leave the value as it is.
+            static const char* const kPrefixes[] = {"", "", "", "", "", "", "+", "0", "00", "+000"};
+            text += kPrefixes[random() % 10] + std::to_string(value) + (i % 6 == 5 ? "\n" : " ");
         }
         expect_model_output(text + std::string(64, ' '));
         if (HasFatalFailure()) return;
