@@ -64,14 +64,13 @@ void score_tickets_counted(Reader& reader, const DrawTable& table, ResultWriter<
                            ScanPath path) {
     constexpr std::size_t kFewPlanes = kDraws;
     constexpr std::size_t kSomePlanes = kDraws + 1;
-    const auto planes = static_cast<std::size_t>(path == ScanPath::kVectorLookup ? DrawTable::kMaxPlanes + 1
-                                                                                 : table.small_plane_count());
-    if (planes <= kFewPlanes)
-        score_tickets_vector<CountsByBitmap<kFewPlanes>, Taker>(reader, table, writer, count);
-    else if (planes <= kSomePlanes)
+    const auto planes = static_cast<std::size_t>(table.small_plane_count());
+    if (path == ScanPath::kVectorLookup || planes > kSomePlanes)
+        score_tickets_vector<CountsByLookup, Taker>(reader, table, writer, count);
+    else if (planes > kFewPlanes)
         score_tickets_vector<CountsByBitmap<kSomePlanes>, Taker>(reader, table, writer, count);
     else
-        score_tickets_vector<CountsByLookup, Taker>(reader, table, writer, count);
+        score_tickets_vector<CountsByBitmap<kFewPlanes>, Taker>(reader, table, writer, count);
 }
 
 template <class Reader, class Sink>

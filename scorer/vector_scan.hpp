@@ -61,8 +61,8 @@ struct Chunk {
     std::uint64_t spaces;  // bit i: byte i is blank, \t, \n, \v, \f or \r
     // Byte i, where byte i is a digit: the value of the one- or two-digit
     // number that would end there (its digit, plus ten times the digit
-    // before it, if any). Any value at other bytes.
-    // Past them, a spare lane that names no number.
+    // before it, if any). Any value at other bytes. Then one spare lane past
+    // the chunk, which names no number.
     alignas(32) unsigned char values[kChunk + 1];
 
     Chunk() { values[kChunk] = DrawTable::kNoSmallValue; }
@@ -137,8 +137,8 @@ TICKET_VECTOR_TARGET __attribute__((always_inline)) inline std::uint64_t digits_
     return std::uint64_t{high} * 100000000u + low;
 }
 
-// The counts of a token [first, last] that is a whole 32-bit number with a
-// sign or more than two digits; false for any other token.
+// The counts of a token [first, last] that is a whole 32-bit number (an
+// optional sign, then 1 to 10 digits); false for any other token.
 TICKET_VECTOR_TARGET inline bool counts_of_token(const char* p, std::uint64_t digits, unsigned first, unsigned last,
                             const DrawTable& table, PackedCounts& counts) {
     const bool negative = p[first] == '-';
@@ -322,12 +322,15 @@ TICKET_VECTOR_TARGET void score_tickets_vector(Reader& reader, const DrawTable& 
             const std::uint64_t long_run = digits & digits >> 1 & digits >> 2;
             const std::uint64_t others = ~(digits | chunk.spaces);
             std::uint64_t problems = others | long_run;
-            if (problems != 0 && (p[lowest_bit(problems)] == '+' || p[lowest_bit(problems)] == '0')) {
+            const char first_problem = problems != 0 ? p[lowest_bit(problems)] : ' ';
+            if (first_problem == '+' || first_problem == '0') {
                 const std::uint64_t leading_plus =
                     bytes_equal_to(p, '+') & (chunk.spaces << 1 | 1) & digits >> 1;
                 problems = (others & ~leading_plus) | (long_run & ~bytes_equal_to(p, '0'));
             }
-            std::uint64_t plain = problems == 0 ? ends : ends & ((problems & (0 - problems)) - 1);
+            // The ends before the first problem (all of them if there is
+            // none: the lowest bit of 0 is 0, and 0 - 1 has every bit set).
+            std::uint64_t plain = ends & ((problems & (0 - problems)) - 1);
             const char* taken = p;
             if (plain != 0) {
                 taken = p + highest_bit(plain) + 1;

@@ -1,13 +1,14 @@
 // The whole scorer against the plain model (`>> int`, all 36 pairs,
-// std::to_string), on both ways of reading tickets (the portable byte reader
-// and, where the processor has it, the vector path): random inputs split
-// into blocks of many sizes, the corners of the vector path's 64-byte
-// chunks, inputs larger than the input and output blocks, and every match
-// count that a line can hold.
+// std::to_string), on every way of reading tickets (the portable byte reader
+// and, where the processor has it, each way of the vector path): random
+// inputs split into blocks of many sizes, the corners of the vector path's
+// 64-byte chunks, inputs larger than the input and output blocks, and every
+// match count that a line can hold.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -130,7 +131,7 @@ TEST(Scorer, RandomSmallValuesMatchTheModel) {
     std::mt19937 random(99);
     for (int round = 0; round < 300; ++round) {
         std::vector<int> values(100);
-        for (int v = 0; v < 100; ++v) values[static_cast<std::size_t>(v)] = v;
+        std::iota(values.begin(), values.end(), 0);
         std::string text;
         std::vector<int> drawn;
         for (int draw = 0; draw < 3; ++draw) {
