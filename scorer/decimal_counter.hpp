@@ -14,15 +14,14 @@ public:
     // At most this many bytes are stored by write(), even for shorter numbers.
     static constexpr int kWriteBytes = 10;
 
-    explicit DecimalCounter(std::uint32_t start = 0) : hundreds_(start / kStep), last_two_(start % kStep) {
-        render_hundreds();
-    }
+    explicit DecimalCounter(std::uint32_t start = 0)
+        : hundreds_(start / kStep), last_two_(start % kStep), hundreds_text_(render(hundreds_)) {}
 
     void advance() {
         if (++last_two_ == kStep) {
             last_two_ = 0;
             ++hundreds_;
-            render_hundreds();
+            hundreds_text_ = render(hundreds_);
         }
     }
 
@@ -31,10 +30,9 @@ public:
     char* write(char* out) const {
         // Everything is loaded before the first store: a store through a char
         // pointer could change the counter, as far as the compiler knows.
-        const int length = hundreds_length_;
+        const int length = hundreds_text_.length;
         const std::uint32_t last_two = last_two_;
-        char hundreds[kHundredsBytes];
-        std::memcpy(hundreds, hundreds_text_, kHundredsBytes);
+        const std::uint64_t hundreds = hundreds_text_.bytes;
         char pair[2];
         std::memcpy(pair, kPairs + 2 * last_two, 2);
         if (length == 0) {
@@ -45,7 +43,7 @@ public:
             std::memcpy(out, below_hundred, 2);
             return out + 2 - one;
         }
-        std::memcpy(out, hundreds, kHundredsBytes);
+        std::memcpy(out, &hundreds, kHundredsBytes);
         std::memcpy(out + length, pair, 2);
         return out + length + 2;
     }
@@ -59,17 +57,26 @@ private:
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
         "8081828384858687888990919293949596979899";
 
-    void render_hundreds() {
-        hundreds_length_ = 0;
-        if (hundreds_ == 0) return;
-        hundreds_length_ = static_cast<int>(std::to_chars(hundreds_text_, hundreds_text_ + kHundredsBytes, hundreds_).ptr -
-                                            hundreds_text_);
+    // The text of the hundreds (none for 0), its bytes kept in a number
+    // rather than an array, so that a counter is a few plain values that can
+    // stay in registers. They go in and out by memcpy, in the same order on
+    // every platform.
+    struct Text {
+        std::uint64_t bytes;
+        int length;
+    };
+    static Text render(std::uint32_t hundreds) {
+        char text[kHundredsBytes] = {};
+        const int length =
+            hundreds == 0 ? 0 : static_cast<int>(std::to_chars(text, text + kHundredsBytes, hundreds).ptr - text);
+        Text rendered{0, length};
+        std::memcpy(&rendered.bytes, text, kHundredsBytes);
+        return rendered;
     }
 
     std::uint32_t hundreds_;
     std::uint32_t last_two_;
-    char hundreds_text_[kHundredsBytes] = {};
-    int hundreds_length_ = 0;
+    Text hundreds_text_;
 };
 
 }  // namespace scorer

@@ -19,15 +19,42 @@ inline constexpr int kFullMatch = 6;    // draw 3 is reported only for this
 template <class Sink>
 class ResultWriter {
 public:
-    explicit ResultWriter(Sink& sink) : sink_(sink) {}
+    // The first line written is numbered one past `last_index`.
+    explicit ResultWriter(Sink& sink, std::uint32_t last_index = 0) : sink_(sink), index_(last_index) {}
     ResultWriter(const ResultWriter&) = delete;
     ResultWriter& operator=(const ResultWriter&) = delete;
 
+    // Where the next line goes and the index it gets. A loop that writes
+    // many lines keeps its own copy, which the compiler can hold in
+    // registers (a store of text changes no local variable, while it might
+    // change the writer's own fields), and hands it back before anything
+    // else writes or flushes.
+    struct Position {
+        char* out;
+        DecimalCounter index;
+    };
+    Position position() { return {buffer_ + used_, index_}; }
+    void set_position(const Position& at) {
+        used_ = static_cast<std::size_t>(at.out - buffer_);
+        index_ = at.index;
+    }
+
     // Writes the line of the next ticket, numbered one past the previous one.
     void write_line(PackedCounts counts) {
-        if (used_ > kOutputBlock - kLongestLine) flush();
-        index_.advance();
-        char* out = index_.write(buffer_ + used_);
+        Position at = position();
+        write_line(at, counts);
+        set_position(at);
+    }
+
+    // The same at a loop's own position.
+    void write_line(Position& at, PackedCounts counts) {
+        if (at.out > buffer_ + (kOutputBlock - kLongestLine)) {
+            set_position(at);
+            flush();
+            at = position();
+        }
+        at.index.advance();
+        char* out = at.index.write(at.out);
         // Most tickets report nothing: one test for all three draws.
         if (any_reported(counts)) {
             for (int draw = 1; draw <= kDraws; ++draw) {
@@ -36,7 +63,7 @@ public:
             }
         }
         *out++ = '\n';
-        used_ = static_cast<std::size_t>(out - buffer_);
+        at.out = out;
     }
 
     void flush() {

@@ -17,14 +17,14 @@
 // bit 1 set, whose population count counts double. Where more than one
 // such bitmap would be needed, each number's counts are looked up instead;
 // where bit deposit is slow, the ends are cleared one at a time.) Longer
-// numbers and signs are converted on the spot
-// by multiply-adds and counted through the draw table's hash. Everything
-// else (a token that is not a plain 32-bit number, one that runs past the
-// chunk, the last bytes of a block, a failed read) is left to the careful
-// byte reader, one number at a time, and the chunk loop goes on right after
-// it. The careful reader is also the only one that refills the block, after
-// the finished lines have been written, so a pipe behaves exactly as on the
-// portable path.
+// numbers and signs are converted on the spot by multiply-adds and counted
+// through the draw table's hash, up to the first byte that can belong to no
+// number. Everything else (a token that is not a plain 32-bit number, one
+// that runs past the chunk, the last bytes of a block, a failed read) is
+// left to the careful byte reader, one number at a time, and the chunk loop
+// goes on right after it. The careful reader is also the only one that
+// refills the block, after the finished lines have been written, so a pipe
+// behaves exactly as on the portable path.
 #pragma once
 
 #include <cstddef>
@@ -112,11 +112,6 @@ TICKET_VECTOR_TARGET inline std::uint64_t bytes_equal_to(const char* p, char c) 
     return low | std::uint64_t{high} << 32;
 }
 
-// Bits `first` to `last` (first <= last <= 63).
-inline std::uint64_t bits_between(unsigned first, unsigned last) {
-    return ((std::uint64_t{2} << last) - 1) & (~std::uint64_t{0} << first);
-}
-
 inline unsigned lowest_bit(std::uint64_t bits) { return static_cast<unsigned>(__builtin_ctzll(bits)); }
 inline unsigned highest_bit(std::uint64_t bits) { return 63u - static_cast<unsigned>(__builtin_clzll(bits)); }
 
@@ -137,15 +132,12 @@ TICKET_VECTOR_TARGET __attribute__((always_inline)) inline std::uint64_t digits_
     return std::uint64_t{high} * 100000000u + low;
 }
 
-// The counts of a token [first, last] that is a whole 32-bit number (an
-// optional sign, then 1 to 10 digits); false for any other token.
-TICKET_VECTOR_TARGET inline bool counts_of_token(const char* p, std::uint64_t digits, unsigned first, unsigned last,
-                            const DrawTable& table, PackedCounts& counts) {
-    const bool negative = p[first] == '-';
-    const unsigned digit_start = first + (negative || p[first] == '+');
-    if (digit_start > last || last - digit_start >= kMaxDigits) return false;
-    const std::uint64_t wanted = bits_between(digit_start, last);
-    if ((digits & wanted) != wanted) return false;
+// The counts of the number whose digits are [digit_start, last], with the
+// sign given; false where it has more than ten digits or lies outside the
+// 32-bit range.
+TICKET_VECTOR_TARGET __attribute__((always_inline)) inline bool counts_of_digits(
+    const char* p, unsigned digit_start, unsigned last, bool negative, const DrawTable& table, PackedCounts& counts) {
+    if (last - digit_start >= kMaxDigits) return false;
     const std::uint64_t magnitude = digits_value(p + last + 1, last - digit_start + 1);
     if (magnitude > magnitude_limit(negative)) return false;
     counts = table.counts_of(static_cast<std::int32_t>(signed_value(magnitude, negative)));
@@ -286,19 +278,23 @@ TICKET_VECTOR_TARGET void score_tickets_vector(Reader& reader, const DrawTable& 
     Counter counter(table);
     PackedCounts counts = 0;
     int numbers = 0;
+    using Position = typename ResultWriter<Sink>::Position;
     // Writes the ticket's line; true once it was the last ticket.
-    auto finish_ticket = [&] {
-        writer.write_line(counts);
+    auto finish_ticket = [&](Position& at) {
+        writer.write_line(at, counts);
         counts = 0;
         numbers = 0;
         return --remaining == 0;
     };
     // Adds one number's counts to the ticket; true once the last ticket is
     // complete.
-    auto take = [&](PackedCounts number_counts) {
+    auto take = [&](Position& at, PackedCounts number_counts) {
         counts += number_counts;
-        return ++numbers == kNumbersPerDraw && finish_ticket();
+        return ++numbers == kNumbersPerDraw && finish_ticket(at);
     };
+    // The writer's position, declared after the helpers and handed to them,
+    // so that no closure holds its address and it can live in registers.
+    Position at = writer.position();
 
     Chunk chunk;
     while (!reader.failed()) {
@@ -350,8 +346,9 @@ TICKET_VECTOR_TARGET void score_tickets_vector(Reader& reader, const DrawTable& 
                         counts += counter.counts_of(chunk, ticket);
                     }
                     available -= needed;
-                    if (finish_ticket()) {
+                    if (finish_ticket(at)) {
                         reader.skip_to(p + highest_bit(ticket) + 1);
+                        writer.set_position(at);
                         return;
                     }
                 }
@@ -364,18 +361,30 @@ TICKET_VECTOR_TARGET void score_tickets_vector(Reader& reader, const DrawTable& 
                 // on white space, so a byte 0 that is not white space starts a
                 // token.
                 const unsigned last_problem = highest_bit(problems);
-                std::uint64_t token_starts = ~chunk.spaces & (chunk.spaces << 1 | 1);
-                std::uint64_t token_ends = ends;
+                // A sign belongs to a number where it starts a token and a
+                // digit follows; any other byte that is neither digit nor
+                // white space is stray, and the loop reads only the tokens
+                // that end before the first stray byte. Each of those is one
+                // run of digits with maybe a sign in front, so the runs'
+                // starts pair up with the token ends.
+                const std::uint64_t minus = bytes_equal_to(p, '-');
+                const std::uint64_t signs =
+                    (minus | bytes_equal_to(p, '+')) & (chunk.spaces << 1 | 1) & digits >> 1;
+                const std::uint64_t stray = others & ~signs;
+                std::uint64_t token_ends = ends & ((stray & (0 - stray)) - 1);
+                std::uint64_t digit_starts = digits & ~(digits << 1);
                 while (token_ends != 0) {
-                    const unsigned first = lowest_bit(token_starts);
+                    const unsigned digit_start = lowest_bit(digit_starts);
                     const unsigned last = lowest_bit(token_ends);
-                    token_starts &= token_starts - 1;
+                    digit_starts &= digit_starts - 1;
                     token_ends &= token_ends - 1;
+                    const bool negative = (minus << 1) >> digit_start & 1;
                     PackedCounts number_counts;
-                    if (!counts_of_token(p, digits, first, last, table, number_counts)) break;
+                    if (!counts_of_digits(p, digit_start, last, negative, table, number_counts)) break;
                     taken = p + last + 1;
-                    if (take(number_counts)) {
+                    if (take(at, number_counts)) {
                         reader.skip_to(taken);
+                        writer.set_position(at);
                         return;
                     }
                     if (last >= last_problem) break;
@@ -391,16 +400,25 @@ TICKET_VECTOR_TARGET void score_tickets_vector(Reader& reader, const DrawTable& 
             }
         }
         // The careful reader takes one number: near the block's end, or a
-        // token the chunk loop does not read.
+        // token the chunk loop does not read. It may refill the block, which
+        // writes out the finished lines, so the writer has its position back
+        // meanwhile.
         std::int32_t value;
-        if (take(reader.next(value) ? table.counts_of(value) : 0)) return;
+        writer.set_position(at);
+        const bool read = reader.next(value);
+        at = writer.position();
+        if (take(at, read ? table.counts_of(value) : 0)) {
+            writer.set_position(at);
+            return;
+        }
     }
     // After a failed read: the current ticket's line with what it had, then
     // lines that hold just the index.
     for (; remaining > 0; --remaining) {
-        writer.write_line(counts);
+        writer.write_line(at, counts);
         counts = 0;
     }
+    writer.set_position(at);
 }
 
 #endif

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <numeric>
 #include <random>
 #include <string>
@@ -226,6 +227,28 @@ TEST(ResultWriter, EveryMatchCountOfEveryDraw) {
         writer.flush();
         EXPECT_EQ(sink.text, expected) << "draw " << draw;
     }
+}
+
+// Lines of every length up to the longest, at the longest indexes, written
+// up to each block's end in every phase: a line must never run past it.
+TEST(ResultWriter, LinesOfEveryLengthMeetTheBlockEnd) {
+    // Mostly the longest line, so that one starts at each block's last place.
+    const int shapes[][3] = {{36, 36, 6}, {36, 36, 6}, {36, 36, 6}, {36, 36, 6}, {36, 9, 6},
+                             {9, 9, 6},   {3, 0, 0},   {0, 0, 0},   {12, 36, 5}};
+    constexpr std::uint32_t kLines = 400000;
+    constexpr std::uint32_t kLastIndex = 2147483647u - kLines;
+    StringSink sink;
+    scorer::ResultWriter<StringSink> writer(sink, kLastIndex);
+    std::string expected;
+    std::mt19937 random(7);
+    for (std::uint32_t i = 1; i <= kLines; ++i) {
+        const auto& m = shapes[random() % std::size(shapes)];
+        writer.write_line(static_cast<scorer::PackedCounts>(m[0] | m[1] << 8 | m[2] << 16));
+        expected += reference::model_line(std::int64_t{kLastIndex} + i, m);
+    }
+    writer.flush();
+    ASSERT_GT(expected.size(), 100 * scorer::kOutputBlock);
+    EXPECT_TRUE(sink.text == expected);
 }
 
 // Lines with all three draws reported, at the longest index.
