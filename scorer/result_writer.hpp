@@ -41,9 +41,8 @@ public:
 
     // Writes the line of the next ticket, numbered one past the previous one.
     void write_line(PackedCounts counts) {
-        Position at = position();
-        write_line(at, counts);
-        set_position(at);
+        if (used_ > kOutputBlock - kLongestLine) flush();
+        used_ = static_cast<std::size_t>(write_text(buffer_ + used_, index_, counts) - buffer_);
     }
 
     // The same at a loop's own position.
@@ -53,17 +52,7 @@ public:
             flush();
             at = position();
         }
-        at.index.advance();
-        char* out = at.index.write(at.out);
-        // Most tickets report nothing: one test for all three draws.
-        if (any_reported(counts)) {
-            for (int draw = 1; draw <= kDraws; ++draw) {
-                const int matches = match_count(counts, draw);
-                if (is_reported(draw, matches)) out = write_entry(out, draw, matches);
-            }
-        }
-        *out++ = '\n';
-        at.out = out;
+        at.out = write_text(at.out, at.index, counts);
     }
 
     void flush() {
@@ -82,6 +71,22 @@ private:
     static bool any_reported(PackedCounts counts) {
         constexpr PackedCounts kLowTwoAtLeastMin = (0x80 - kMinReported) * 0x0101u;
         return ((counts & 0xFFFFu) + kLowTwoAtLeastMin) & 0x8080u || match_count(counts, kDraws) == kFullMatch;
+    }
+
+    // Writes the line at `out`, numbered one past `index`, and returns its
+    // end.
+    static char* write_text(char* out, DecimalCounter& index, PackedCounts counts) {
+        index.advance();
+        out = index.write(out);
+        // Most tickets report nothing: one test for all three draws.
+        if (any_reported(counts)) {
+            for (int draw = 1; draw <= kDraws; ++draw) {
+                const int matches = match_count(counts, draw);
+                if (is_reported(draw, matches)) out = write_entry(out, draw, matches);
+            }
+        }
+        *out++ = '\n';
+        return out;
     }
 
     static bool is_reported(int draw, int matches) {

@@ -231,24 +231,33 @@ TEST(ResultWriter, EveryMatchCountOfEveryDraw) {
 
 // Lines of every length up to the longest, at the longest indexes, written
 // up to each block's end in every phase: a line must never run past it.
+// Both ways in: line by line, and from a loop's own position.
 TEST(ResultWriter, LinesOfEveryLengthMeetTheBlockEnd) {
     // Mostly the longest line, so that one starts at each block's last place.
     const int shapes[][3] = {{36, 36, 6}, {36, 36, 6}, {36, 36, 6}, {36, 36, 6}, {36, 9, 6},
                              {9, 9, 6},   {3, 0, 0},   {0, 0, 0},   {12, 36, 5}};
     constexpr std::uint32_t kLines = 400000;
     constexpr std::uint32_t kLastIndex = 2147483647u - kLines;
-    StringSink sink;
-    scorer::ResultWriter<StringSink> writer(sink, kLastIndex);
-    std::string expected;
-    std::mt19937 random(7);
-    for (std::uint32_t i = 1; i <= kLines; ++i) {
-        const auto& m = shapes[random() % std::size(shapes)];
-        writer.write_line(static_cast<scorer::PackedCounts>(m[0] | m[1] << 8 | m[2] << 16));
-        expected += reference::model_line(std::int64_t{kLastIndex} + i, m);
+    for (const bool from_position : {false, true}) {
+        StringSink sink;
+        scorer::ResultWriter<StringSink> writer(sink, kLastIndex);
+        auto at = writer.position();
+        std::string expected;
+        std::mt19937 random(7);
+        for (std::uint32_t i = 1; i <= kLines; ++i) {
+            const auto& m = shapes[random() % std::size(shapes)];
+            const auto counts = static_cast<scorer::PackedCounts>(m[0] | m[1] << 8 | m[2] << 16);
+            if (from_position)
+                writer.write_line(at, counts);
+            else
+                writer.write_line(counts);
+            expected += reference::model_line(std::int64_t{kLastIndex} + i, m);
+        }
+        if (from_position) writer.set_position(at);
+        writer.flush();
+        ASSERT_GT(expected.size(), 100 * scorer::kOutputBlock);
+        EXPECT_TRUE(sink.text == expected) << (from_position ? "from a position" : "line by line");
     }
-    writer.flush();
-    ASSERT_GT(expected.size(), 100 * scorer::kOutputBlock);
-    EXPECT_TRUE(sink.text == expected);
 }
 
 // Lines with all three draws reported, at the longest index.
