@@ -112,6 +112,12 @@ TICKET_VECTOR_TARGET inline std::uint64_t bytes_equal_to(const char* p, char c) 
     return low | std::uint64_t{high} << 32;
 }
 
+// Bit i: byte i of the 64 at `p` is `sign`, starts a token (the chunk starts
+// one) and stands before a digit, so that it belongs to the number after it.
+TICKET_VECTOR_TARGET inline std::uint64_t signs_before_digits(const char* p, const Chunk& chunk, char sign) {
+    return bytes_equal_to(p, sign) & (chunk.spaces << 1 | 1) & chunk.digits >> 1;
+}
+
 inline unsigned lowest_bit(std::uint64_t bits) { return static_cast<unsigned>(__builtin_ctzll(bits)); }
 inline unsigned highest_bit(std::uint64_t bits) { return 63u - static_cast<unsigned>(__builtin_clzll(bits)); }
 
@@ -279,7 +285,9 @@ TICKET_VECTOR_TARGET void score_tickets_vector(Reader& reader, const DrawTable& 
     PackedCounts counts = 0;
     int numbers = 0;
     using Position = typename ResultWriter<Sink>::Position;
-    // Writes the ticket's line; true once it was the last ticket.
+    // Writes the ticket's line; true once it was the last ticket. (Each
+    // return after it hands the position back itself: done in here, it
+    // costs the signed-number loop registers.)
     auto finish_ticket = [&](Position& at) {
         writer.write_line(at, counts);
         counts = 0;
@@ -320,9 +328,7 @@ TICKET_VECTOR_TARGET void score_tickets_vector(Reader& reader, const DrawTable& 
             std::uint64_t problems = others | long_run;
             const char first_problem = problems != 0 ? p[lowest_bit(problems)] : ' ';
             if (first_problem == '+' || first_problem == '0') {
-                const std::uint64_t leading_plus =
-                    bytes_equal_to(p, '+') & (chunk.spaces << 1 | 1) & digits >> 1;
-                problems = (others & ~leading_plus) | (long_run & ~bytes_equal_to(p, '0'));
+                problems = (others & ~signs_before_digits(p, chunk, '+')) | (long_run & ~bytes_equal_to(p, '0'));
             }
             // The ends before the first problem (all of them if there is
             // none: the lowest bit of 0 is 0, and 0 - 1 has every bit set).
@@ -367,10 +373,8 @@ TICKET_VECTOR_TARGET void score_tickets_vector(Reader& reader, const DrawTable& 
                 // that end before the first stray byte. Each of those is one
                 // run of digits with maybe a sign in front, so the runs'
                 // starts pair up with the token ends.
-                const std::uint64_t minus = bytes_equal_to(p, '-');
-                const std::uint64_t signs =
-                    (minus | bytes_equal_to(p, '+')) & (chunk.spaces << 1 | 1) & digits >> 1;
-                const std::uint64_t stray = others & ~signs;
+                const std::uint64_t minus = signs_before_digits(p, chunk, '-');
+                const std::uint64_t stray = others & ~(minus | signs_before_digits(p, chunk, '+'));
                 std::uint64_t token_ends = ends & ((stray & (0 - stray)) - 1);
                 std::uint64_t digit_starts = digits & ~(digits << 1);
                 while (token_ends != 0) {
