@@ -14,8 +14,9 @@ cp -R "$examples/cases" "$cases"
 rm -f "$cases"/*/output "$cases"/*/errors
 
 # No memory limit: a sanitizer build reserves far more address space than
-# any limit a real submission would get.
-sh "$examples/judge.sh" -m 0 -c "$checker" "$scorer" "$cases" >"$work/right"
+# any limit a real submission would get; and no leak check, which needs
+# ptrace, refused in the sandbox.
+sh "$examples/judge.sh" -m 0 -e ASAN_OPTIONS=detect_leaks=0 -c "$checker" "$scorer" "$cases" >"$work/right"
 grep -q '^total  *30/30$' "$work/right" || { cat "$work/right"; exit 1; }
 grep -q 'no sandbox' "$work/right" && { echo "sandboxed run claims no sandbox"; exit 1; }
 
@@ -32,7 +33,7 @@ for _ in 1 2 3 4 5 6 7 8 9 10 11 12; do
     sleepers="$sleepers $!"
 done
 status=0
-sh "$examples/judge.sh" -m 0 -p 8 -c "$checker" "$scorer" "$cases" >"$work/crowded" || status=$?
+sh "$examples/judge.sh" -m 0 -e ASAN_OPTIONS=detect_leaks=0 -p 8 -c "$checker" "$scorer" "$cases" >"$work/crowded" || status=$?
 # shellcheck disable=SC2086 # a list of process ids
 kill $sleepers
 grep -q '^total  *30/30$' "$work/crowded" ||
@@ -44,9 +45,9 @@ cat >"$work/wrong scorer" <<WRONG
 WRONG
 chmod +x "$work/wrong scorer"
 status=0
-sh "$examples/judge.sh" --no-sandbox -c "$checker" "$work/wrong scorer" "$cases" >"$work/wrong" || status=$?
+sh "$examples/judge.sh" --no-sandbox -m 0 -c "$checker" "$work/wrong scorer" "$cases" >"$work/wrong" || status=$?
 [ "$status" -eq 1 ] || { echo "judge.sh exited with $status for a wrong program"; exit 1; }
-for expected in 'test  *verdict  *score  (no sandbox: .*' 'worked  *Wrogn output  *0' \
-    'repeated_numbers  *Wrogn output  *0' 'random_100  *Correct solution  *10' 'total  *10/30'; do
+for expected in 'limits: .*; no sandbox: the program runs as .*' 'worked  *Wrogn output  *0 .*' \
+    'repeated_numbers  *Wrogn output  *0 .*' 'random_100  *Correct solution  *10 .*' 'total  *10/30'; do
     grep -q "^$expected\$" "$work/wrong" || { echo "missing: $expected"; cat "$work/wrong"; exit 1; }
 done

@@ -1,5 +1,0 @@
-#!/bin/sh
-# Forks without end.
-bomb() { bomb | bomb & }
-bomb
-sleep 1037
