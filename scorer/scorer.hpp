@@ -7,6 +7,7 @@
 
 #include "draw_table.hpp"
 #include "number_reader.hpp"
+#include "processor.hpp"
 #include "result_writer.hpp"
 #include "vector_scan.hpp"
 
@@ -47,16 +48,44 @@ PackedCounts read_ticket_counts(Reader& reader, const DrawTable& table) {
     return counts;
 }
 
-// How the tickets are read: the portable byte reader, or the vector path
-// where the processor has it. That counts matches by the draw table's bit
-// planes where there are at most four (no value twice in a draw, or in one
-// draw only at most three times), by look-up otherwise, and finds a
-// ticket's end by bit deposit where that is fast. The other two force its
-// slower choices, so that tests can run them all. All write the same bytes
-// for every input.
-enum class ScanPath { kPortable, kVector, kVectorLookup, kVectorNoDeposit };
+// How the tickets are read: the portable byte reader, or the vector path,
+// which makes two choices of its own: how the plain numbers of a chunk are
+// counted (by the draw table's bit planes where it has at most four, else by
+// look-up; or always by look-up), and how a ticket's six ends are cut off
+// the chunk's ends (by one bit deposit, or by clearing the lowest bit six
+// times). Every path writes the same bytes for every input; tests force
+// each of them.
+enum class Counting { kBitPlanes, kLookup };
+enum class Cutting { kBitDeposit, kClearLowestBits };
 
-inline ScanPath best_scan_path() { return vector_scan_available() ? ScanPath::kVector : ScanPath::kPortable; }
+struct ScanPath {
+    bool vector = false;
+    Counting counting = Counting::kBitPlanes;
+    Cutting cutting = Cutting::kClearLowestBits;
+};
+
+inline constexpr ScanPath kPortablePath{};
+
+// Whether this build and processor can run the vector path: AVX2, BMI1,
+// BMI2 and POPCNT, with the YMM state saved by the system. (Bit deposit is
+// part of BMI2: slow on some processors, it is exact on all.)
+inline bool vector_path_runs_on(const ProcessorFeatures& cpu) {
+#ifdef TICKET_VECTOR_SCAN
+    return cpu.avx2 && cpu.bmi1 && cpu.bmi2 && cpu.popcnt && cpu.ymm_state;
+#else
+    static_cast<void>(cpu);
+    return false;
+#endif
+}
+
+// The one place where the path is chosen: the vector path wherever it runs,
+// with bit deposit wherever that is fast.
+inline ScanPath choose_scan_path(const ProcessorFeatures& cpu) {
+    if (!vector_path_runs_on(cpu)) return kPortablePath;
+    return {true, Counting::kBitPlanes, cpu.slow_bit_deposit ? Cutting::kClearLowestBits : Cutting::kBitDeposit};
+}
+
+inline ScanPath best_scan_path() { return choose_scan_path(detect_processor()); }
 
 #ifdef TICKET_VECTOR_SCAN
 template <class Taker, class Reader, class Sink>
@@ -65,7 +94,7 @@ void score_tickets_counted(Reader& reader, const DrawTable& table, ResultWriter<
     constexpr std::size_t kFewPlanes = kDraws;
     constexpr std::size_t kSomePlanes = kDraws + 1;
     const auto planes = static_cast<std::size_t>(table.small_plane_count());
-    if (path == ScanPath::kVectorLookup || planes > kSomePlanes)
+    if (path.counting == Counting::kLookup || planes > kSomePlanes)
         score_tickets_vector<CountsByLookup, Taker>(reader, table, writer, count);
     else if (planes > kFewPlanes)
         score_tickets_vector<CountsByBitmap<kSomePlanes>, Taker>(reader, table, writer, count);
@@ -76,7 +105,7 @@ void score_tickets_counted(Reader& reader, const DrawTable& table, ResultWriter<
 template <class Reader, class Sink>
 void score_tickets_on_vector_path(Reader& reader, const DrawTable& table, ResultWriter<Sink>& writer,
                                   std::int64_t count, ScanPath path) {
-    if (path == ScanPath::kVector && bit_deposit_fast())
+    if (path.cutting == Cutting::kBitDeposit)
         score_tickets_counted<DepositBit>(reader, table, writer, count, path);
     else
         score_tickets_counted<ClearLowestBits>(reader, table, writer, count, path);
@@ -87,7 +116,7 @@ template <class Reader, class Sink>
 void score_tickets(Reader& reader, const DrawTable& table, ResultWriter<Sink>& writer, std::int32_t ticket_count,
                    ScanPath path) {
 #ifdef TICKET_VECTOR_SCAN
-    if (path != ScanPath::kPortable && ticket_count > 0) {
+    if (path.vector && ticket_count > 0) {
         score_tickets_on_vector_path(reader, table, writer, ticket_count, path);
         return;
     }

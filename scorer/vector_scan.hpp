@@ -41,14 +41,6 @@
 
 namespace scorer {
 
-// Whether this processor has what the fast path needs (AVX2, BMI1, BMI2,
-// POPCNT).
-bool vector_scan_available();
-
-// Whether its bit deposit (pdep) is fast: AMD's processors before Zen 3 run
-// it in microcode, at hundreds of cycles.
-bool bit_deposit_fast();
-
 #ifdef TICKET_VECTOR_SCAN
 
 #define TICKET_VECTOR_TARGET __attribute__((target("avx2,bmi,bmi2,popcnt")))

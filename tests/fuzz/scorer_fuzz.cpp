@@ -4,10 +4,13 @@
 // output is byte for byte the plain model's, on both ways of reading tickets.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "reference_reads.hpp"
+#include "scan_paths.hpp"
 #include "scorer_model.hpp"
 #include "scorer.hpp"
 
@@ -53,20 +56,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Every way of reading tickets, each with its own block size, so that
     // numbers end where the data read so far ends.
-    constexpr int kPaths = 4;
-    std::string outputs[kPaths];
-    const scorer::ScanPath paths[kPaths] = {scorer::ScanPath::kPortable, scorer::ScanPath::kVector,
-                                            scorer::ScanPath::kVectorLookup, scorer::ScanPath::kVectorNoDeposit};
-    const int path_count = scorer::vector_scan_available() ? kPaths : 1;
-    for (int i = 0; i < path_count; ++i) {
-        reference::ChunkedInput input{text, 1 + (size + static_cast<std::size_t>(i) * 61) % 97};
+    static const std::vector<scorer::ScanPath> paths = [] {
+        std::vector<scorer::ScanPath> runnable;
+        for (const scorer::ScanPath& path : reference::every_scan_path()) {
+            if (reference::host_runs(path))
+                runnable.push_back(path);
+            else
+                std::fprintf(stderr, "scorer_fuzz: skipped the %s path: %s\n", reference::name_of(path).c_str(),
+                             reference::kNoVectorPath);
+        }
+        return runnable;
+    }();
+    std::vector<std::string> outputs;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        reference::ChunkedInput input{text, 1 + (size + i * 61) % 97};
         StringSink sink;
         scorer::run_scorer(input, sink, paths[i]);
-        outputs[i] = sink.text;
+        outputs.push_back(sink.text);
     }
     const std::string& output = outputs[0];
-    for (int i = 1; i < path_count; ++i)
-        if (outputs[i] != output) std::abort();
+    for (const std::string& other : outputs)
+        if (other != output) std::abort();
 
     std::int64_t index = 0;
     for (std::size_t start = 0; start < output.size(); ++index) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <iterator>
 #include <numeric>
@@ -17,6 +18,7 @@
 #include "reference_reads.hpp"
 #include "result_writer.hpp"
 #include "scorer.hpp"
+#include "scan_paths.hpp"
 #include "scorer_model.hpp"
 
 namespace {
@@ -28,46 +30,38 @@ struct StringSink {
 
 using scorer::ScanPath;
 
-std::string scorer_output(const std::string& input, std::size_t chunk, ScanPath path = ScanPath::kPortable) {
+std::string scorer_output(const std::string& input, std::size_t chunk, ScanPath path = scorer::kPortablePath) {
     reference::ChunkedInput source{input, chunk};
     StringSink sink;
     scorer::run_scorer(source, sink, path);
     return sink.text;
 }
 
-// The paths this processor can run.
-std::vector<ScanPath> paths() {
-    if (scorer::vector_scan_available())
-        return {ScanPath::kPortable, ScanPath::kVector, ScanPath::kVectorLookup, ScanPath::kVectorNoDeposit};
-    return {ScanPath::kPortable};
-}
-
-const char* name_of(ScanPath path) {
-    switch (path) {
-    case ScanPath::kPortable: return "portable";
-    case ScanPath::kVector: return "vector";
-    case ScanPath::kVectorLookup: return "vector look-up";
-    case ScanPath::kVectorNoDeposit: return "vector without bit deposit";
-    }
-    return "?";
-}
-
 // Block sizes around the vector path's chunk (which needs 65 bytes in
 // hand), so that numbers end exactly where the data read so far ends.
 constexpr std::size_t kChunks[] = {1, 3, 64, 65, 66, 100, scorer::kInputBlock};
 
-void expect_model_output(const std::string& input) {
+void expect_model_output_for(const std::string& input, ScanPath path, const std::vector<std::size_t>& chunks = {
+                                                                       std::begin(kChunks), std::end(kChunks)}) {
     const std::string expected = reference::model_scorer_output(input);
-    for (ScanPath path : paths()) {
-        for (std::size_t chunk : kChunks) {
-            const std::string got = scorer_output(input, chunk, path);
-            // Compared whole: a diff of large outputs would not fit in memory.
-            ASSERT_TRUE(got == expected) << name_of(path) << " path, input \"" << input.substr(0, 400)
-                                         << "\" in chunks of " << chunk << "\n got: " << got.substr(0, 400)
-                                         << "\nwant: " << expected.substr(0, 400);
-        }
+    for (std::size_t chunk : chunks) {
+        const std::string got = scorer_output(input, chunk, path);
+        // Compared whole: a diff of large outputs would not fit in memory.
+        ASSERT_TRUE(got == expected) << reference::name_of(path) << " path, input \"" << input.substr(0, 400)
+                                     << "\" in chunks of " << chunk << "\n got: " << got.substr(0, 400)
+                                     << "\nwant: " << expected.substr(0, 400);
     }
 }
+
+// Each test below runs on every path; one that this host cannot run is
+// skipped, never passed.
+class OnEveryPath : public testing::TestWithParam<ScanPath> {
+protected:
+    void SetUp() override {
+        if (!reference::host_runs(GetParam())) GTEST_SKIP() << reference::kNoVectorPath;
+    }
+    void expect_model_output(const std::string& input) { expect_model_output_for(input, GetParam()); }
+};
 
 // Numbers from a few values, so that repeats inside draws and tickets are
 // common; now and then a token that fails the read, or a byte right next to
@@ -91,7 +85,7 @@ std::string random_input(std::mt19937& random, int tickets) {
     return text;
 }
 
-TEST(Scorer, RandomInputsMatchTheModel) {
+TEST_P(OnEveryPath, RandomInputsMatchTheModel) {
     std::mt19937 random(20261222);
     for (int round = 0; round < 1500; ++round) {
         expect_model_output(random_input(random, static_cast<int>(random() % 12)));
@@ -101,7 +95,7 @@ TEST(Scorer, RandomInputsMatchTheModel) {
 
 // Random signed 32-bit values, a share of them from the draws, with the
 // signs and leading zeros that the vector path must read like `>> int`.
-TEST(Scorer, RandomWideValuesMatchTheModel) {
+TEST_P(OnEveryPath, RandomWideValuesMatchTheModel) {
     std::mt19937 random(32);
     for (int round = 0; round < 200; ++round) {
         std::vector<std::string> draw_values;
@@ -128,7 +122,7 @@ TEST(Scorer, RandomWideValuesMatchTheModel) {
 // zeros), over all of 0 to 99: draws of distinct values (whose match counts
 // the vector path takes from bitmaps) and tickets drawn mostly from them, so
 // that every count from 0 to 6 shows.
-TEST(Scorer, RandomSmallValuesMatchTheModel) {
+TEST_P(OnEveryPath, RandomSmallValuesMatchTheModel) {
     std::mt19937 random(99);
     for (int round = 0; round < 300; ++round) {
         std::vector<int> values(100);
@@ -160,7 +154,7 @@ TEST(Scorer, RandomSmallValuesMatchTheModel) {
 // vector path's first chunk (which starts right after the count): numbers
 // ending at its last byte, digit runs that cross into the next chunk ("1|23"
 // is 123), and tokens that only the careful reader takes.
-TEST(Scorer, TokensAtEveryOffsetAroundAChunkEnd) {
+TEST_P(OnEveryPath, TokensAtEveryOffsetAroundAChunkEnd) {
     const std::string draws = "1 2 3 4 5 6\n7 12 123 -5 7 100000\n2147483647 -2147483648 0 0 99 100\n";
     const std::string tokens[] = {"7", "12", "123", "-5", "+07", "0012", "99", "100", "100000", "2147483647",
                                   "-2147483648", "2147483648", "4294967303", "18446744073709551623",
@@ -174,9 +168,29 @@ TEST(Scorer, TokensAtEveryOffsetAroundAChunkEnd) {
     }
 }
 
+// Tokens of every length from 1 to 25 digits, plain, signed and after
+// leading zeros, at every offset around the end of the first chunk: each is
+// read whole or fails as `>> int` does (-10000000000000005 is out of range,
+// never the -5 of its last digits), wherever its digits lie in the chunk.
+TEST_P(OnEveryPath, TokensOfEveryLengthAtEveryOffset) {
+    const std::string draws = "5 -5 15 105 1000000005 -1000000005\n1 2 3 4 5 6\n7 8 9 10 11 12\n";
+    for (std::size_t digits = 1; digits <= 25; ++digits) {
+        const std::string number = digits == 1 ? "5" : "1" + std::string(digits - 2, '0') + "5";
+        for (const char* prefix : {"", "-", "+", "00", "-00"}) {
+            const std::string token = prefix + number;
+            for (std::size_t offset = 40; offset <= 72; ++offset) {
+                const std::string ticket = std::string(offset, ' ') + token + " 5 -5 " + token + " 15 105\n";
+                expect_model_output_for(draws + "2" + ticket + ticket + std::string(64, ' '), GetParam(),
+                                        {65, scorer::kInputBlock});
+                if (HasFatalFailure()) return;
+            }
+        }
+    }
+}
+
 // The edges of the vector path's direct table of counts (values 0 to 99)
 // and the values just outside it, repeated so that their counts show.
-TEST(Scorer, ValuesAtTheEdgesOfTheSmallTable) {
+TEST_P(OnEveryPath, ValuesAtTheEdgesOfTheSmallTable) {
     const std::string tickets =
         "0 99 0 99 0 99\n100 -1 100 -1 100 -1\n99 99 99 99 99 99\n3\n"
         "99 99 99 0 0 0\n"
@@ -185,13 +199,13 @@ TEST(Scorer, ValuesAtTheEdgesOfTheSmallTable) {
     // Bytes past the last ticket, never read, so that the vector path has
     // whole chunks to work on.
     const std::string input = tickets + std::string(2 * 64, ' ');
-    EXPECT_EQ(scorer_output(input, scorer::kInputBlock), "1 1 18\n2 2 15\n3 1 3 3 6\n");
+    EXPECT_EQ(scorer_output(input, scorer::kInputBlock, GetParam()), "1 1 18\n2 2 15\n3 1 3 3 6\n");
     expect_model_output(input);
 }
 
 // Output several times the output block and input several times the input
 // block, so that an overflow or a missed flush shows under the sanitizers.
-TEST(Scorer, InputAndOutputLargerThanTheirBlocks) {
+TEST_P(OnEveryPath, InputAndOutputLargerThanTheirBlocks) {
     std::string input = "1 2 3 4 5 6\n4 5 6 7 8 9\n10 11 12 13 14 15\n40000\n";
     const char* const tickets[] = {"1 2 3 7 8 9\n", "10 11 12 13 14 15\n", "5 5 1 2 3 4\n", "1 1 1 1 1 1\n"};
     for (int i = 0; i < 40000; ++i) input += tickets[i % 4];
@@ -202,14 +216,22 @@ TEST(Scorer, InputAndOutputLargerThanTheirBlocks) {
 
 // A failed read stands for no number at all: not 0, not what the ticket
 // before held.
-TEST(Scorer, AFailedReadMatchesNothing) {
+TEST_P(OnEveryPath, AFailedReadMatchesNothing) {
     const std::string input =
         "1 2 0 7 8 9\n0 0 0 0 0 0\n1 2 0 0 0 0\n3\n"
         "1 2 0 7 8 9\n"
         "1 2 x 7 8 9\n";
-    EXPECT_EQ(scorer_output(input, scorer::kInputBlock), "1 1 6 2 6 3 6\n2\n3\n");
+    EXPECT_EQ(scorer_output(input, scorer::kInputBlock, GetParam()), "1 1 6 2 6 3 6\n2\n3\n");
     expect_model_output(input);
 }
+
+INSTANTIATE_TEST_SUITE_P(Scorer, OnEveryPath, testing::ValuesIn(reference::every_scan_path()),
+                         [](const testing::TestParamInfo<ScanPath>& param) {
+                             std::string name;
+                             for (const char c : reference::name_of(param.param))
+                                 if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                             return name;
+                         });
 
 // Every match count from 0 to 36, for each draw: the reporting rule and the
 // one- and two-digit forms.
