@@ -1,8 +1,8 @@
 #include "file_io.hpp"
 
-#include <cerrno>
+#include <algorithm>
 #include <cstring>
-#include <string>
+#include <initializer_list>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -17,85 +17,87 @@ namespace checker {
 
 namespace {
 
+constexpr char kProgramName[] = "answer_checker";
+constexpr int kStderr = 2;
+constexpr std::size_t kMessageMax = 256;
+
 #ifdef _WIN32
-constexpr int kReadFlags = _O_RDONLY | _O_BINARY;
-int open_raw(const char* path) { return _open(path, kReadFlags); }
-int close_raw(int file) { return _close(file); }
-long read_raw(int file, void* buffer, std::size_t n) { return _read(file, buffer, static_cast<unsigned>(n)); }
-long write_raw(int file, const void* data, std::size_t n) { return _write(file, data, static_cast<unsigned>(n)); }
+int raw_open(const char* path) { return _open(path, _O_RDONLY | _O_BINARY); }
+int raw_close(int file) { return _close(file); }
+long raw_read(int file, unsigned char* buffer, std::size_t capacity) {
+    return _read(file, buffer, static_cast<unsigned>(capacity));
+}
+long raw_write(int file, const char* data, std::size_t size) {
+    return _write(file, data, static_cast<unsigned>(size));
+}
 // Windows has no non-blocking descriptors, so a call never has to wait.
-void await(int, short) {}
 constexpr short kReadable = 0;
 constexpr short kWritable = 0;
+void await_ready(int, short) {}
 #else
-int open_raw(const char* path) { return ::open(path, O_RDONLY); }
-int close_raw(int file) { return ::close(file); }
-long read_raw(int file, void* buffer, std::size_t n) { return ::read(file, buffer, n); }
-long write_raw(int file, const void* data, std::size_t n) { return ::write(file, data, n); }
+int raw_open(const char* path) { return ::open(path, O_RDONLY); }
+int raw_close(int file) { return ::close(file); }
+long raw_read(int file, unsigned char* buffer, std::size_t capacity) { return ::read(file, buffer, capacity); }
+long raw_write(int file, const char* data, std::size_t size) { return ::write(file, data, size); }
 // For a descriptor that another program left non-blocking: sleeps until it
 // is ready. The next call then says what really happened.
-void await(int file, short events) {
+constexpr short kReadable = POLLIN;
+constexpr short kWritable = POLLOUT;
+void await_ready(int file, short events) {
     pollfd ready{file, events, 0};
     while (::poll(&ready, 1, -1) < 0 && errno == EINTR) {
     }
 }
-constexpr short kReadable = POLLIN;
-constexpr short kWritable = POLLOUT;
 #endif
-
-constexpr char kProgramName[] = "answer_checker";
-constexpr int kStdoutFile = 1;
-constexpr int kStderrFile = 2;
-
-// Whether a failed call is worth making again (after waiting, if `events`).
-bool retry_after(int error, int file, short events) {
-    if (error != EAGAIN && error != EWOULDBLOCK) return error == EINTR;
-    await(file, events);
-    return true;
-}
 
 }  // namespace
 
-void use_binary_stdout() {
+void use_binary_mode() {
 #ifdef _WIN32
-    _setmode(kStdoutFile, _O_BINARY);
+    _setmode(kStdout, _O_BINARY);
 #endif
 }
 
 int open_for_reading(const char* path) {
-    const int file = open_raw(path);
+    const int file = raw_open(path);
     return file < 0 ? kNoFile : file;
 }
 
 void close_file(int file) {
     // Nothing is decided by a close: every byte needed was read already.
-    static_cast<void>(close_raw(file));
+    static_cast<void>(raw_close(file));
 }
 
 ReadResult read_some(int file, unsigned char* buffer, std::size_t capacity) {
-    long got;
-    while ((got = read_raw(file, buffer, capacity)) < 0)
-        if (!retry_after(errno, file, kReadable)) return {0, errno};
-    return {static_cast<std::size_t>(got), 0};
+    for (;;) {
+        const long got = raw_read(file, buffer, capacity);
+        if (got >= 0) return {static_cast<std::size_t>(got), 0};
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            await_ready(file, kReadable);
+        else if (errno != EINTR)
+            return {0, errno};
+    }
 }
 
 int write_stdout(const char* data, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        const long wrote = write_raw(kStdoutFile, data + done, size - done);
-        if (wrote > 0)
-            done += static_cast<std::size_t>(wrote);
-        else if (wrote == 0)
-            return EIO;  // a file that takes nothing would take nothing again
-        else if (!retry_after(errno, kStdoutFile, kWritable))
-            return errno;
-    }
-    return 0;
+    return write_all(
+        data, size, [](const char* part, std::size_t n) { return raw_write(kStdout, part, n); },
+        [] { await_ready(kStdout, kWritable); });
 }
 
+// The line is put together in a fixed buffer: nothing of the C++ library is
+// needed at run time, which keeps the program's memory small.
 void report_failure(const char* what, int error) {
-    const std::string line = std::string(kProgramName) + ": " + what + ": " + std::strerror(error) + "\n";
-    static_cast<void>(write_raw(kStderrFile, line.data(), line.size()));
+    char line[kMessageMax];
+    std::size_t length = 0;
+    for (const char* part : {kProgramName, ": ", what, ": ", static_cast<const char*>(std::strerror(error))}) {
+        const std::size_t n = std::min(std::strlen(part), kMessageMax - 1 - length);
+        std::memcpy(line + length, part, n);
+        length += n;
+    }
+    line[length++] = '\n';
+    // Nothing is left to do if standard error fails as well.
+    static_cast<void>(raw_write(kStderr, line, length));
 }
 
 }  // namespace checker

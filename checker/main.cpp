@@ -88,7 +88,7 @@ checker::Outcome compare_files(std::int32_t count, int output_file, int solution
 }  // namespace
 
 int main(int argc, char** argv) {
-    checker::use_binary_stdout();
+    checker::use_binary_mode();
     if (argc != kArguments + 1) {
         emit(kArgumentError);
         return 0;

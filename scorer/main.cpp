@@ -25,7 +25,7 @@ constexpr char kCannotWrite[] = "cannot write standard output";
 
 struct StdinInput {
     std::size_t fill(char* buffer, std::size_t capacity) {
-        const scorer::StdinRead got = scorer::read_stdin(buffer, capacity);
+        const scorer::ReadResult got = scorer::read_some(scorer::kStdin, buffer, capacity);
         if (got.error != 0) fail(kCannotRead, got.error);
         return got.bytes;
     }
@@ -40,7 +40,7 @@ struct StdoutSink {
 }  // namespace
 
 int main() {
-    scorer::use_binary_std_streams();
+    scorer::use_binary_mode();
     StdinInput input;
     StdoutSink sink;
     scorer::run_scorer(input, sink);

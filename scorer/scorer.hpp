@@ -112,27 +112,30 @@ void score_tickets_on_vector_path(Reader& reader, const DrawTable& table, Result
 }
 #endif
 
+// Scores the tickets numbered `first_index` to `ticket_count` (a run starts
+// at 1; tests start near the largest count, to see the loop end there).
 template <class Reader, class Sink>
-void score_tickets(Reader& reader, const DrawTable& table, ResultWriter<Sink>& writer, std::int32_t ticket_count,
-                   ScanPath path) {
+void score_tickets(Reader& reader, const DrawTable& table, ResultWriter<Sink>& writer, std::int64_t first_index,
+                   std::int32_t ticket_count, ScanPath path) {
 #ifdef TICKET_VECTOR_SCAN
-    if (path.vector && ticket_count > 0) {
-        score_tickets_on_vector_path(reader, table, writer, ticket_count, path);
+    if (path.vector && ticket_count >= first_index) {
+        score_tickets_on_vector_path(reader, table, writer, ticket_count - first_index + 1, path);
         return;
     }
 #else
     static_cast<void>(path);
 #endif
     // A wider index, so that a count of 2147483647 ends the loop unwrapped.
-    for (std::int64_t index = 1; index <= ticket_count; ++index)
+    for (std::int64_t index = first_index; index <= ticket_count; ++index)
         writer.write_line(read_ticket_counts(reader, table));
 }
 
 // Reads draws, count and tickets from `input` and writes the result lines to
-// `sink`. Without draws and a count that can be read, nothing is written.
+// `sink`, numbering the tickets from `first_index`. Without draws and a count
+// that can be read, nothing is written.
 template <class Input, class Sink>
-void run_scorer(Input& input, Sink& sink, ScanPath path = best_scan_path()) {
-    ResultWriter<Sink> writer(sink);
+void run_scorer_from(Input& input, Sink& sink, ScanPath path, std::int64_t first_index) {
+    ResultWriter<Sink> writer(sink, static_cast<std::uint32_t>(first_index - 1));
     FlushingInput<Input, Sink> flushing(input, writer);
     NumberReader<FlushingInput<Input, Sink>> reader(flushing);
 
@@ -140,8 +143,13 @@ void run_scorer(Input& input, Sink& sink, ScanPath path = best_scan_path()) {
     std::int32_t ticket_count = 0;
     if (!read_draws(reader, draws) || !reader.next(ticket_count)) return;
     const DrawTable table(draws);
-    score_tickets(reader, table, writer, ticket_count, path);
+    score_tickets(reader, table, writer, first_index, ticket_count, path);
     writer.flush();
+}
+
+template <class Input, class Sink>
+void run_scorer(Input& input, Sink& sink, ScanPath path = best_scan_path()) {
+    run_scorer_from(input, sink, path, 1);
 }
 
 }  // namespace scorer

@@ -3,6 +3,7 @@
 // its ways of counting plain numbers and of cutting a ticket's ends.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,3 +34,8 @@ inline constexpr char kNoVectorPath[] =
     "YMM state enabled)";
 
 }  // namespace reference
+
+namespace scorer {
+// How GoogleTest names a path in its messages.
+inline void PrintTo(const ScanPath& path, std::ostream* out) { *out << reference::name_of(path); }
+}  // namespace scorer

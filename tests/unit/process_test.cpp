@@ -91,6 +91,24 @@ TEST_P(ScorerStdin, EachLineArrivesBeforeTheNextTicketIsWritten) {
     EXPECT_EQ(reference::wait_for_exit(pid, kWaitMs), 0);
 }
 
+// An input that ends after a wait (a read that would block, on a
+// non-blocking descriptor) ends the run at once: the lines still counted
+// are written and the scorer exits, instead of asking again and again.
+TEST_P(ScorerStdin, AnEndAfterAWaitEndsTheRunAtOnce) {
+    Pipe in;
+    Pipe out;
+    if (GetParam()) reference::set_nonblocking(in.read_end);
+    const pid_t pid = reference::start_child({{TICKET_SCORER_PATH}, in.read_end, out.write_end});
+    in.close_read();
+    out.close_write();
+    reference::write_all(in.write_end, std::string(kDraws) + "3\n1 2 3 7 8 9\n");
+    EXPECT_EQ(reference::read_lines(out.read_end, 1, kWaitMs), "1 1 3 2 3\n");
+    usleep(200 * 1000);
+    in.close_write();
+    EXPECT_EQ(reference::read_lines(out.read_end, 2, kWaitMs), "2\n3\n");
+    EXPECT_EQ(reference::wait_for_exit(pid, 2000), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Process, ScorerStdin, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& row) {
                              return std::string(row.param ? "NonBlocking" : "Blocking");
@@ -131,24 +149,44 @@ TEST(Process, ScorerEndsAtOneEndOfFileFromATerminal) {
     }
 }
 
-// The checker judging a FIFO as its output file, against a solution file,
-// with `count` lines to compare; the test writes into the FIFO.
+// The checker judging with a FIFO as its output file or its solution file
+// (the other a plain file holding `other`), with `count` lines to compare;
+// the test writes into the FIFO, which it opens after `delay_ms`.
+enum class Fifo { kOutput, kSolution };
+
 class FifoJudging {
 public:
-    FifoJudging(int count, const std::string& solution) {
+    FifoJudging(int count, const std::string& other, Fifo which = Fifo::kOutput, int delay_ms = 0) {
         const std::string input = dir_.file("input", std::string(kDraws) + std::to_string(count) + "\n");
-        const std::string solution_path = dir_.file("solution", solution);
-        const std::string fifo = dir_.path() + "/output";
+        const std::string fifo = dir_.path() + "/fifo";
+        const std::string file = dir_.file("file", other);
         if (mkfifo(fifo.c_str(), 0600) != 0) return;
+        const std::string& output = which == Fifo::kOutput ? fifo : file;
+        const std::string& solution = which == Fifo::kOutput ? file : fifo;
         pid_ = reference::start_child(
-            {{ANSWER_CHECKER_PATH, input, fifo, solution_path}, reference::kInherit, report_.write_end});
+            {{ANSWER_CHECKER_PATH, input, output, solution}, reference::kInherit, report_.write_end});
         report_.close_write();
-        writer_ = open(fifo.c_str(), O_WRONLY);
+        usleep(static_cast<useconds_t>(delay_ms) * 1000);
+        writer_ = open_writer(fifo);
     }
     ~FifoJudging() {
         if (writer_ >= 0) close(writer_);
     }
     bool started() const { return writer_ >= 0; }
+    // Opens the FIFO for writing once the checker has it open for reading
+    // (or is waiting in its open), so that a checker that never opens it
+    // fails the test instead of hanging it.
+    static int open_writer(const std::string& fifo) {
+        for (int waited = 0; waited < kWaitMs; waited += 10) {
+            const int file = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (file >= 0) {
+                fcntl(file, F_SETFL, fcntl(file, F_GETFL) & ~O_NONBLOCK);
+                return file;
+            }
+            usleep(10 * 1000);
+        }
+        return -1;
+    }
     void send(const std::string& text) { reference::write_all(writer_, text); }
     std::string receive(int lines) { return reference::read_lines(report_.read_end, lines, kWaitMs); }
     int status() { return reference::wait_for_exit(pid_, kWaitMs); }
@@ -181,6 +219,29 @@ TEST(Process, CheckerJudgesADifferingLastLineWithoutItsEnd) {
     const std::string shown(49, '9');
     judging.send(shown);
     EXPECT_EQ(judging.receive(3), "1) \"" + shown + "\"  \"1 1 3 2 3\" ***\n0\nWrogn output \n");
+    EXPECT_EQ(judging.status(), 0);
+}
+
+// A FIFO whose writer comes only after the checker has started is waited
+// for, not read as an empty file.
+TEST(Process, CheckerWaitsForAFifosLateWriter) {
+    FifoJudging judging(1, "2 3 6\n", Fifo::kOutput, 300);
+    ASSERT_TRUE(judging.started());
+    judging.send("2 3 6\n");
+    EXPECT_EQ(judging.receive(3), "1) \"2 3 6\"  \"2 3 6\"\n10\nCorrect solution \n");
+    EXPECT_EQ(judging.status(), 0);
+}
+
+// Once the last pair is known to differ, the solution is not read on: its
+// shown bytes end in blanks, which alone could not tell, but the output's
+// line already differs in a byte that is no blank. A solution pipe whose
+// writer stays without ending the line is not waited for.
+TEST(Process, CheckerJudgesADifferingLastLineWithoutTheSolutionsEnd) {
+    FifoJudging judging(1, "1 1 3 2 35\n", Fifo::kSolution);
+    ASSERT_TRUE(judging.started());
+    const std::string shown = "1 1 3 2 3" + std::string(40, ' ');
+    judging.send(shown);
+    EXPECT_EQ(judging.receive(3), "1) \"1 1 3 2 35\"  \"" + shown + "\" ***\n0\nWrogn output \n");
     EXPECT_EQ(judging.status(), 0);
 }
 

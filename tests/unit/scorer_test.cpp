@@ -225,6 +225,18 @@ TEST_P(OnEveryPath, AFailedReadMatchesNothing) {
     expect_model_output(input);
 }
 
+// The ticket loop ends after the ticket numbered with the count, at the
+// largest count too: started a few tickets before it, the run writes those
+// lines and no more, the index never wrapping.
+TEST_P(OnEveryPath, TheLoopEndsAtTheLargestCount) {
+    const std::string input = std::string("1 2 3 4 5 6\n4 5 6 7 8 9\n10 11 12 13 14 15\n2147483647\n") +
+                              "1 2 3 7 8 9\n10 11 12 13 14 15\n" + std::string(128, ' ');
+    reference::ChunkedInput source{input, scorer::kInputBlock};
+    StringSink sink;
+    scorer::run_scorer_from(source, sink, GetParam(), 2147483644);
+    EXPECT_EQ(sink.text, "2147483644 1 3 2 3\n2147483645 3 6\n2147483646\n2147483647\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Scorer, OnEveryPath, testing::ValuesIn(reference::every_scan_path()),
                          [](const testing::TestParamInfo<ScanPath>& param) {
                              std::string name;
