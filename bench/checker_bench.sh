@@ -17,17 +17,18 @@ lines=${1:-5000000}
 tail -n 2 "$work/report" | head -n 1 | grep -qx 10
 
 
-ours=$(best_time /dev/null "$work/out" "$bin/checker/answer_checker" "$work/input" "$work/output" "$work/solution")
+ours=$(timed 5 /dev/null "$work/out" "$bin/checker/answer_checker" "$work/input" "$work/output" "$work/solution" | stats)
 head -n "$lines" "$work/report" >"$work/report_lines"
-floor=$(best_time /dev/null "$work/out" "$bin/bench/report_floor" "$work/report_lines")
+floor=$(timed 5 /dev/null "$work/out" "$bin/bench/report_floor" "$work/report_lines" | stats)
 cmp "$work/out" "$work/report_lines"
-textbook=$(best_time /dev/null "$work/out" "$bin/bench/textbook_checker" "$work/input" "$work/output" "$work/solution")
+textbook=$(timed 5 /dev/null "$work/out" "$bin/bench/textbook_checker" "$work/input" "$work/output" "$work/solution" | stats)
 cmp "$work/out" "$work/report"
-echo "reports identical ($lines lines)"
+echo "reports identical ($lines lines); times: median (best-worst) of 5 runs"
 
-echo "answer_checker:    ${ours} s"
-echo "report floor:      ${floor} s  (answer_checker takes $(ratio "$ours" "$floor")x the floor; target at most 1.15x)"
-echo "textbook checker:  ${textbook} s  ($(ratio "$textbook" "$ours")x slower than answer_checker; target above 1x)"
+median() { echo "$1" | awk '{ print $2 }'; }
+echo "answer_checker:    $(spread "$ours")"
+echo "report floor:      $(spread "$floor")  (answer_checker takes $(ratio "$(median "$ours")" "$(median "$floor")")x the floor; target at most 1.15x)"
+echo "textbook checker:  $(spread "$textbook")  ($(ratio "$(median "$textbook")" "$(median "$ours")")x slower than answer_checker; target above 1x)"
 
 peak_kib() {
     /usr/bin/time -f %M -o "$work/mem" "$bin/checker/answer_checker" "$@" >/dev/null

@@ -5,19 +5,43 @@ bin=build/release
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# best_time IN OUT COMMAND...: the best wall time of five runs, in seconds,
-# with standard input from IN and standard output to OUT.
-best_time() {
-    in=$1 out=$2
-    shift 2
-    best=
-    for _ in 1 2 3 4 5; do
-        /usr/bin/time -f %e -o "$work/time" "$@" <"$in" >"$out"
-        t=$(cat "$work/time")
-        best=$(echo "$t ${best:-$t}" | awk '{print ($1 < $2) ? $1 : $2}')
+# timed RUNS IN OUT COMMAND...: the wall time of each of RUNS runs, in
+# seconds, one a line, with standard input from IN and standard output to
+# OUT (both opened before the clock starts, by bench/wall_time).
+timed() {
+    runs=$1
+    shift
+    while [ "$runs" -gt 0 ]; do
+        "$bin/bench/wall_time" "$@"
+        runs=$((runs - 1))
     done
-    echo "$best"
 }
 
-# ratio A B: A / B with two decimals.
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / (b > 0.001 ? b : 0.001) }'; }
+# stats: of the times in seconds on standard input, "BEST MEDIAN WORST" in
+# milliseconds.
+stats() {
+    sort -n | awk '{ t[NR] = $1 * 1000 }
+        END { m = NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2; print t[1], m, t[NR] }'
+}
+
+# ms MILLISECONDS: to the precision the timer supports on such a run: tenths
+# below 100 ms, whole milliseconds above.
+ms() { awk -v t="$1" 'BEGIN { if (t < 100) printf "%.1f", t; else printf "%.0f", t }'; }
+
+# spread "BEST MEDIAN WORST": "MEDIAN ms (BEST-WORST)".
+spread() {
+    # shellcheck disable=SC2086 # three numbers
+    set -- $1
+    echo "$(ms "$2") ms ($(ms "$1")-$(ms "$3"))"
+}
+
+# ratio A B: A / B to two significant figures.
+ratio() {
+    awk -v a="$1" -v b="$2" 'BEGIN {
+        r = a / (b > 0.001 ? b : 0.001)
+        if (r < 1) { printf "%.2f", r; exit }
+        if (r < 10) { printf "%.1f", r; exit }
+        unit = 10 ^ (int(log(r) / log(10)) - 1)
+        printf "%.0f", int(r / unit + 0.5) * unit }'
+}
+

@@ -1,38 +1,38 @@
 #!/bin/sh
 # What the sandbox costs per case: judges 30 copies of the bundled cases
 # (90 cases) with the optimised scorer, in the sandbox and with
-# --no-sandbox, alternately, best of three, and prints the time per case.
-#   bench/judge_sandbox_cost.sh   (after `cmake --workflow --preset release`)
+# --no-sandbox, alternately, five times each, and prints the time per case:
+# the median with the range (best-worst) of the five.
+#   bench/judge_sandbox_cost.sh
 set -eu
-root=$(cd "$(dirname "$0")/.." && pwd)
-bin="$root/build/release"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+cd "$(dirname "$0")/.."
+. bench/common.sh
 for copy in $(seq 1 30); do
-    for case_dir in "$root"/examples/cases/*/; do
+    for case_dir in examples/cases/*/; do
         mkdir -p "$work/cases/$(basename "$case_dir")_$copy"
         cp "$case_dir/input" "$case_dir/solution" "$work/cases/$(basename "$case_dir")_$copy/"
     done
 done
 cases=$(find "$work/cases" -mindepth 1 -maxdepth 1 -type d | wc -l)
 
-# Seconds, with milliseconds, for one judging of every case.
+# The seconds that one judging of every case takes.
 judge_time() {
-    start=$(date +%s%N)
-    sh "$root/examples/judge.sh" "$@" -c "$bin/checker/answer_checker" "$bin/scorer/ticket_scorer" \
-        "$work/cases" >/dev/null
-    echo $((($(date +%s%N) - start) / 1000000))
+    timed 1 /dev/null "$work/table" sh examples/judge.sh "$@" -c "$bin/checker/answer_checker" \
+        "$bin/scorer/ticket_scorer" "$work/cases"
 }
 
-best_sandbox=
-best_plain=
-for round in 1 2 3; do
-    sandbox=$(judge_time)
-    plain=$(judge_time --no-sandbox)
-    [ -n "$best_sandbox" ] && [ "$best_sandbox" -le "$sandbox" ] || best_sandbox=$sandbox
-    [ -n "$best_plain" ] && [ "$best_plain" -le "$plain" ] || best_plain=$plain
+: >"$work/sandbox"
+: >"$work/plain"
+for _ in 1 2 3 4 5; do
+    judge_time >>"$work/sandbox"
+    judge_time --no-sandbox >>"$work/plain"
 done
-echo "cases:              $cases"
-echo "with the sandbox:   $((best_sandbox / cases)) ms per case ($best_sandbox ms in all)"
-echo "without it:         $((best_plain / cases)) ms per case ($best_plain ms in all)"
-echo "cost of the sandbox: $(((best_sandbox - best_plain) / cases)) ms per case"
+# Per case: the judging's times divided by the number of cases.
+per_case() { awk -v n="$cases" '{ print $1 / n }' "$1" | stats; }
+sandbox=$(per_case "$work/sandbox")
+plain=$(per_case "$work/plain")
+paste "$work/sandbox" "$work/plain" | awk -v n="$cases" '{ print ($1 - $2) / n }' | stats >"$work/cost"
+echo "cases:               $cases; per case, median (best-worst) of 5 judgings"
+echo "with the sandbox:    $(spread "$sandbox")"
+echo "without it:          $(spread "$plain")"
+echo "cost of the sandbox: $(spread "$(cat "$work/cost")")"

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Times ticket_scorer on three inputs of 5,000,000 tickets against a
 # read-only floor (read() of 128 KiB blocks touching one byte in 64), in
-# alternating runs pinned to one CPU, best of eleven, output to a file; checks
+# alternating runs pinned to one CPU, eleven of each, output to a file; checks
 # that its output equals the fast-iostream baseline's on each input; times
 # the two iostream baselines on the typical input; and measures the
 # scorer's peak memory at two input sizes.
@@ -16,20 +16,23 @@ cpu=$(($(nproc) - 1))
 "$bin/bench/generate_shaped_input" irregular "$tickets" 1 >"$work/irregular"
 "$bin/bench/generate_shaped_input" wide "$tickets" 1 >"$work/wide"
 
-# pinned_best IN: the best of eleven alternating runs of the floor and the
-# scorer on IN, as "FLOOR SCORER" in seconds.
-pinned_best() {
-    best_floor= best_ours=
+# pinned IN: eleven alternating runs of the floor and the scorer on IN, as
+# "FLOOR_STATS|SCORER_STATS" (best, median and worst in milliseconds).
+pinned() {
+    : >"$work/floor_times"
+    : >"$work/our_times"
     for _ in 1 2 3 4 5 6 7 8 9 10 11; do
-        t=$("$bin/bench/wall_time" "$1" "$work/out" taskset -c "$cpu" "$bin/bench/read_floor")
-        best_floor=$(echo "$t ${best_floor:-9999}" | awk '{print ($1 < $2) ? $1 : $2}')
-        t=$("$bin/bench/wall_time" "$1" "$work/out" taskset -c "$cpu" "$bin/scorer/ticket_scorer")
-        best_ours=$(echo "$t ${best_ours:-9999}" | awk '{print ($1 < $2) ? $1 : $2}')
+        timed 1 "$1" "$work/out" taskset -c "$cpu" "$bin/bench/read_floor" >>"$work/floor_times"
+        timed 1 "$1" "$work/out" taskset -c "$cpu" "$bin/scorer/ticket_scorer" >>"$work/our_times"
     done
-    echo "$best_floor $best_ours"
+    echo "$(stats <"$work/floor_times")|$(stats <"$work/our_times")"
 }
 
-echo "tickets: $tickets (pinned to CPU $cpu)"
+# field N "A B C": the Nth number.
+field() { echo "$2" | awk -v n="$1" '{ print $n }'; }
+
+echo "tickets: $tickets (pinned to CPU $cpu: $(grep -m 1 'model name' /proc/cpuinfo | sed 's/.*: //'))"
+echo "times: median (best-worst) of 11 runs; ratios: of the medians, and of the bests"
 for shape in typical irregular wide; do
     "$bin/scorer/ticket_scorer" <"$work/$shape" >"$work/out.$shape"
     "$bin/bench/fast_iostream_scorer" <"$work/$shape" >"$work/out.reference"
@@ -39,19 +42,22 @@ for shape in typical irregular wide; do
     irregular) target=7 ;;
     wide) target=9 ;;
     esac
-    set -- $(pinned_best "$work/$shape")
-    printf '%-10s %4s MB  read floor %s s  ticket_scorer %s s  %5sx the floor (target at most %sx)\n' \
-        "$shape" "$(($(wc -c <"$work/$shape") / 1000000))" "$1" "$2" "$(ratio "$2" "$1")" "$target"
+    both=$(pinned "$work/$shape")
+    floor=${both%|*} ours=${both#*|}
+    printf '%-9s %3s MB  read floor %s  ticket_scorer %s  %sx the floor (best %sx; target at most %sx)\n' \
+        "$shape" "$(($(wc -c <"$work/$shape") / 1000000))" "$(spread "$floor")" "$(spread "$ours")" \
+        "$(ratio "$(field 2 "$ours")" "$(field 2 "$floor")")" "$(ratio "$(field 1 "$ours")" "$(field 1 "$floor")")" \
+        "$target"
 done
 echo "outputs identical to the fast-iostream baseline's on all three inputs"
 
-ours=$(best_time "$work/typical" "$work/out" "$bin/scorer/ticket_scorer")
-textbook=$(best_time "$work/typical" "$work/out" "$bin/bench/textbook_scorer")
-fast=$(best_time "$work/typical" "$work/out" "$bin/bench/fast_iostream_scorer")
-echo "typical input, unpinned:"
-echo "ticket_scorer:        ${ours} s"
-echo "textbook baseline:    ${textbook} s  ($(ratio "$textbook" "$ours")x slower than ticket_scorer; target 40x)"
-echo "fast-iostream idiom:  ${fast} s  ($(ratio "$fast" "$ours")x slower than ticket_scorer; target 6x)"
+ours=$(timed 5 "$work/typical" "$work/out" "$bin/scorer/ticket_scorer" | stats)
+textbook=$(timed 5 "$work/typical" "$work/out" "$bin/bench/textbook_scorer" | stats)
+fast=$(timed 5 "$work/typical" "$work/out" "$bin/bench/fast_iostream_scorer" | stats)
+echo "typical input, unpinned, median (best-worst) of 5 runs:"
+echo "ticket_scorer:        $(spread "$ours")"
+echo "textbook baseline:    $(spread "$textbook")  ($(ratio "$(field 2 "$textbook")" "$(field 2 "$ours")")x slower than ticket_scorer; target 40x)"
+echo "fast-iostream idiom:  $(spread "$fast")  ($(ratio "$(field 2 "$fast")" "$(field 2 "$ours")")x slower than ticket_scorer; target 6x)"
 
 peak_kib() {
     "$bin/bench/generate_input" "$1" 2 >"$work/mem_input"

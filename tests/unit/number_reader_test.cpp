@@ -39,8 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "1,000", "\t-12\n+13\n", "5-3", "5+3", "abc",
                       // The bytes right next to the digits and to the white
                       // space: none of them is either.
-                      "1\x0e" "2", "1\x08 2", "\x08" "5", "\x0e" "5", "1\x1f" "2", "\x1f" "5", "/5", "5/6", ":5",
-                      "5:6", "\x7f" "5", "5\x7f", "5\x80", "\xff" "5",
+                      "1\0162", "1\x08 2", "\0105", "\0165", "1\0372", "\0375", "/5", "5/6", ":5",
+                      "5:6", "\1775", "5\x7f", "5\x80", "\3775",
                       // Past the 32-bit range, however the value wraps
                       // modulo 2^32 or 2^64.
                       "4294967296", "4294967297", "-4294967296", "-4294967295", "18446744073709551616",

@@ -70,7 +70,7 @@ std::string random_input(std::mt19937& random, int tickets) {
     static const char* const kTokens[] = {"0", "1", "2", "3", "+1", "-1", "01", "7", "49", "100000", "-70000",
                                           "2147483647", "-2147483648", "2147483648", "4294967297", "x", "-",
                                           "+", "5+3", "+07", "0012", "0107", "00000000000000000000042", "++1",
-                                          "1\x0e" "2", "3:", "/4", "5\x7f", "\x80", "\xff"};
+                                          "1\0162", "3:", "/4", "5\x7f", "\x80", "\xff"};
     static const char* const kSpaces[] = {" ", "\n", "\r\n", "\t", "\v\f", "  "};
     auto token = [&] {
         const auto which = random() % 100;
@@ -158,7 +158,7 @@ TEST_P(OnEveryPath, TokensAtEveryOffsetAroundAChunkEnd) {
     const std::string draws = "1 2 3 4 5 6\n7 12 123 -5 7 100000\n2147483647 -2147483648 0 0 99 100\n";
     const std::string tokens[] = {"7", "12", "123", "-5", "+07", "0012", "99", "100", "100000", "2147483647",
                                   "-2147483648", "2147483648", "4294967303", "18446744073709551623",
-                                  std::string("1\0 2", 4), "1\x0e" "2", "5-3", "\x80", "12\xff", "x"};
+                                  std::string("1\0 2", 4), "1\0162", "5-3", "\x80", "12\xff", "x"};
     for (const std::string& token : tokens) {
         for (std::size_t offset = 56; offset <= 72; ++offset) {
             const std::string ticket = std::string(offset, ' ') + token + " 7 12 123 7 12 123 7\n";
