@@ -7,12 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 #include "byte_sources.hpp"
 #include "line_compare.hpp"
-#include "line_model.hpp"
+#include "line_model_check.hpp"
 
 namespace {
 
@@ -36,27 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string solution_bytes =
         split == std::string::npos ? std::string() : rest.substr(split + sizeof kSeparator - 1);
 
-    const auto output_lines = reference::lines_of(output_bytes);
-    const auto solution_lines = reference::lines_of(solution_bytes);
-    reference::StringSource output_bytes_source(output_bytes, chunk);
-    reference::StringSource solution_bytes_source(solution_bytes, chunk);
-    auto output = std::make_unique<checker::LineSource>(output_bytes_source);
-    auto solution = std::make_unique<checker::LineSource>(solution_bytes_source);
-    checker::ShownText output_text;
-    checker::ShownText solution_text;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::string want_output = reference::line_at(output_lines, i);
-        const std::string want_solution = reference::line_at(solution_lines, i);
-        // The last line may stop reading once it is known to differ.
-        const auto last = i + 1 == count ? checker::Rest::kOnlyShown : checker::Rest::kToLineEnd;
-        const bool agree = checker::next_lines_agree(*output, *solution, output_text, solution_text, last);
-        if (agree != reference::lines_agree(want_output, want_solution)) std::abort();
-        if (std::string(output_text.bytes, static_cast<std::size_t>(output_text.length)) !=
-            want_output.substr(0, checker::kShownMax))
-            std::abort();
-        if (std::string(solution_text.bytes, static_cast<std::size_t>(solution_text.length)) !=
-            want_solution.substr(0, checker::kShownMax))
-            std::abort();
-    }
+    if (!reference::first_departure_from_model(output_bytes, solution_bytes, count, chunk).empty()) std::abort();
     return 0;
 }

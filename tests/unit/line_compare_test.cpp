@@ -13,37 +13,17 @@
 #include "byte_sources.hpp"
 #include "comparison.hpp"
 #include "line_compare.hpp"
-#include "line_model.hpp"
+#include "line_model_check.hpp"
 #include "report.hpp"
 #include "ticket_count.hpp"
 
 namespace {
 
-std::string shown(const checker::ShownText& text) {
-    return std::string(text.bytes, static_cast<std::size_t>(text.length));
-}
-
 void expect_model_verdicts(const std::string& output_bytes, const std::string& solution_bytes,
                            std::size_t count, std::size_t chunk = reference::StringSource::kAsMuchAsAsked) {
-    const auto output_model = reference::lines_of(output_bytes);
-    const auto solution_model = reference::lines_of(solution_bytes);
-    reference::StringSource output_file(output_bytes, chunk);
-    reference::StringSource solution_file(solution_bytes, chunk);
-    auto output = std::make_unique<checker::LineSource>(output_file);
-    auto solution = std::make_unique<checker::LineSource>(solution_file);
-    checker::ShownText output_text;
-    checker::ShownText solution_text;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::string want_output = reference::line_at(output_model, i);
-        const std::string want_solution = reference::line_at(solution_model, i);
-        const auto rest = i + 1 == count ? checker::Rest::kOnlyShown : checker::Rest::kToLineEnd;
-        const bool agree = checker::next_lines_agree(*output, *solution, output_text, solution_text, rest);
-        ASSERT_EQ(agree, reference::lines_agree(want_output, want_solution))
-            << "line " << i + 1 << " of output \"" << output_bytes << "\" and solution \""
-            << solution_bytes << "\" in chunks of " << chunk;
-        ASSERT_EQ(shown(output_text), want_output.substr(0, checker::kShownMax));
-        ASSERT_EQ(shown(solution_text), want_solution.substr(0, checker::kShownMax));
-    }
+    const std::string departure = reference::first_departure_from_model(output_bytes, solution_bytes, count, chunk);
+    ASSERT_EQ(departure, "") << "output \"" << output_bytes.substr(0, 400) << "\" and solution \""
+                             << solution_bytes.substr(0, 400) << "\"";
 }
 
 TEST(LineCompare, RandomLinePairsAgreeWithWholeLineModel) {
