@@ -30,6 +30,23 @@ echo "answer_checker:    $(spread "$ours")"
 echo "report floor:      $(spread "$floor")  (answer_checker takes $(ratio "$(median "$ours")" "$(median "$floor")")x the floor; target at most 1.15x)"
 echo "textbook checker:  $(spread "$textbook")  ($(ratio "$(median "$textbook")" "$(median "$ours")")x slower than answer_checker; target above 1x)"
 
+# A line of 1,000,000,000 bytes without a line feed: as the output file
+# against a short solution line (passed to its end, as a line before the
+# last is), and as both files, equal; against `wc -l` on the same file.
+head -c 1000000000 /dev/zero | tr '\0' 7 >"$work/giant"
+cp "$work/giant" "$work/giant_copy"
+printf '1 2 3 4 5 6 4 5 6 7 8 9 10 11 12 13 14 15 2\n' >"$work/two_lines"
+printf '1 1 3\n2\n' >"$work/short"
+wc_l=$(timed 5 "$work/giant" /dev/null wc -l | stats)
+against_short=$(timed 5 /dev/null "$work/out" "$bin/checker/answer_checker" "$work/two_lines" "$work/giant" \
+    "$work/short" | stats)
+both=$(timed 5 /dev/null "$work/out" "$bin/checker/answer_checker" "$work/two_lines" "$work/giant" \
+    "$work/giant_copy" | stats)
+echo "a 1 GB line: wc -l $(spread "$wc_l");" \
+    "answer_checker against a short line $(spread "$against_short") ($(ratio "$(median "$against_short")" "$(median "$wc_l")")x wc -l)," \
+    "as both files $(spread "$both") ($(ratio "$(median "$both")" "$(median "$wc_l")")x; target at most 2x)"
+rm -f "$work/giant" "$work/giant_copy"
+
 peak_kib() {
     /usr/bin/time -f %M -o "$work/mem" "$bin/checker/answer_checker" "$@" >/dev/null
     cat "$work/mem"

@@ -4,6 +4,9 @@
 // the line. Only the first bytes of each line are kept, for the report.
 #pragma once
 
+#include <algorithm>
+#include <cstring>
+
 #include "line_source.hpp"
 
 namespace checker {
@@ -21,6 +24,30 @@ struct ShownText {
     bool full() const { return length == kShownMax; }
 };
 
+// Past the shown bytes of both lines, takes the longest run that both
+// sources have in hand, agree on, and that holds no line feed or carriage
+// return, 4 KiB at a time: a line of a gigabyte is compared at the speed of
+// memcmp, and no byte is looked at more than a few times. The bytes after
+// the run are left to the byte-at-a-time loop.
+inline void take_common_run(LineSource& output, LineSource& solution) {
+    constexpr std::size_t kStep = 4096;
+    for (;;) {
+        const std::size_t step = std::min({output.in_hand_count(), solution.in_hand_count(), kStep});
+        const unsigned char* a = output.in_hand();
+        const unsigned char* b = solution.in_hand();
+        // Up to the output's first line feed or carriage return: where the
+        // two agree, those are the solution's as well.
+        std::size_t n = step;
+        if (const void* cr = std::memchr(a, '\r', n)) n = static_cast<std::size_t>(static_cast<const unsigned char*>(cr) - a);
+        if (const void* lf = std::memchr(a, '\n', n)) n = static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - a);
+        const std::size_t same =
+            std::memcmp(a, b, n) == 0 ? n : static_cast<std::size_t>(std::mismatch(a, a + n, b).first - a);
+        output.take(same);
+        solution.take(same);
+        if (step == 0 || same < step) return;
+    }
+}
+
 // What of a line must be read once its pair is known to differ: all of it,
 // to reach the next line, or, on the last line compared, only what is shown.
 enum class Rest { kToLineEnd, kOnlyShown };
@@ -34,7 +61,12 @@ inline bool rest_is_blank(LineSource& source, int c, ShownText& shown, Rest rest
     bool blank = true;
     while (c != kLineEnd) {
         blank = blank && c == ' ';
-        if (rest == Rest::kOnlyShown && (differs || !blank) && shown.full()) break;
+        if ((differs || !blank) && shown.full()) {
+            // Known to differ, with every shown byte in hand: the last line
+            // stops here, any other is passed to its end without a look.
+            if (rest == Rest::kToLineEnd) source.skip_rest_of_line();
+            break;
+        }
         c = source.next_in_line();
         shown.keep(c);
     }
@@ -53,6 +85,7 @@ inline bool next_lines_agree(LineSource& output, LineSource& solution, ShownText
     int a;
     int b;
     do {
+        if (output_text.full() && solution_text.full()) take_common_run(output, solution);
         a = output.next_in_line();
         b = solution.next_in_line();
         output_text.keep(a);

@@ -1,11 +1,16 @@
-// Reads a file line by line, a byte at a time, out of blocks. A line ends at
-// a line feed, at a carriage return right before a line feed, or at the end
-// of the file; once the file has ended, every further line is empty. A read
-// error ends the file too, and is remembered, so that what could not be read
-// is never judged as missing lines.
+// Reads a file line by line out of blocks: a byte at a time where the bytes
+// matter one by one, or a run of bytes at once (those in hand, compared or
+// skipped with memcmp and memchr) where a long line's bytes past the shown
+// ones need only be compared or passed. A line ends at a line feed, at a
+// carriage return right before a line feed, or at the end of the file; once
+// the file has ended, every further line is empty. A read error ends the
+// file too, and is remembered, so that what could not be read is never
+// judged as missing lines.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #include "file_io.hpp"
 
@@ -53,6 +58,28 @@ public:
 
     // The errno of the read that failed, or 0.
     int read_error() const { return error_; }
+
+    // The bytes in hand, read but not yet taken; none while the current
+    // block is used up (the next byte taken reads on).
+    const unsigned char* in_hand() const { return cursor_; }
+    std::size_t in_hand_count() const { return static_cast<std::size_t>(end_ - cursor_); }
+    // Takes `n` bytes in hand, none of them a line feed, nor a carriage
+    // return that might end the line.
+    void take(std::size_t n) { cursor_ += n; }
+
+    // Passes the rest of the current line, its end included, by the line
+    // feed that ends it (a carriage return before it needs no look).
+    void skip_rest_of_line() {
+        for (;;) {
+            if (cursor_ == end_ && !refill()) return;
+            const void* lf = std::memchr(cursor_, '\n', in_hand_count());
+            if (lf != nullptr) {
+                cursor_ = static_cast<const unsigned char*>(lf) + 1;
+                return;
+            }
+            cursor_ = end_;
+        }
+    }
 
 private:
     bool next_is_line_feed() {
