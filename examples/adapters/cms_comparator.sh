@@ -12,13 +12,8 @@
 # error and exit status 1, which CMS takes for a failed evaluation.
 set -u
 . "$(dirname "$0")/judge_with_checker.sh"
-if [ "$#" -ne 3 ]; then
-    echo "usage: cms_comparator.sh INPUT ANSWER OUTPUT" >&2
-    exit 1
-fi
-report=$(mktemp) || exit 1
-trap 'rm -f "$report"' EXIT
-judge_with_checker "$1" "$3" "$2" "$report"
+usage_unless "$#" 3 1 "usage: cms_comparator.sh INPUT ANSWER OUTPUT"
+judge_in_temporary_report "$1" "$3" "$2"
 case $outcome in
 correct)
     echo "1.0"

@@ -32,4 +32,20 @@ judge_with_checker() {
     esac
 }
 
+# judge_in_temporary_report INPUT OUTPUT SOLUTION: judge_with_checker with
+# the report in a temporary file, `report`, removed when the adapter exits.
+judge_in_temporary_report() {
+    report=$(mktemp) || { outcome=error problem="cannot make a temporary file"; return; }
+    trap 'rm -f "$report"' EXIT
+    judge_with_checker "$1" "$2" "$3" "$report"
+}
+
+# usage_unless COUNT WANTED STATUS TEXT: unless COUNT arguments are at
+# least WANTED, writes TEXT on standard error and exits with STATUS.
+usage_unless() {
+    [ "$1" -ge "$2" ] && return
+    echo "$4" >&2
+    exit "$3"
+}
+
 adapters=$(dirname "$0")

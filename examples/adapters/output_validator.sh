@@ -13,10 +13,8 @@
 # exit status 1. ARGS are accepted and ignored.
 set -u
 . "$(dirname "$0")/judge_with_checker.sh"
-if [ "$#" -lt 3 ] || [ ! -d "$3" ]; then
-    echo "usage: output_validator.sh INPUT ANSWER FEEDBACK_DIR [ARGS...] < program_output" >&2
-    exit 1
-fi
+usage_unless "$#" 3 1 "usage: output_validator.sh INPUT ANSWER FEEDBACK_DIR [ARGS...] < program_output"
+[ -d "$3" ] || { echo "output_validator: no feedback folder: $3" >&2; exit 1; }
 judge_with_checker "$1" /dev/stdin "$2" "$3/judgemessage.txt"
 case $outcome in
 correct) exit 42 ;;

@@ -11,13 +11,8 @@
 # report line of the first pair that differs.
 set -u
 . "$(dirname "$0")/judge_with_checker.sh"
-if [ "$#" -ne 3 ]; then
-    echo "fail usage: testlib_checker.sh INPUT OUTPUT ANSWER" >&2
-    exit 3
-fi
-report=$(mktemp) || exit 3
-trap 'rm -f "$report"' EXIT
-judge_with_checker "$1" "$2" "$3" "$report"
+usage_unless "$#" 3 3 "fail usage: testlib_checker.sh INPUT OUTPUT ANSWER"
+judge_in_temporary_report "$1" "$2" "$3"
 case $outcome in
 correct)
     echo "ok $(($(wc -l <"$report") - 2)) lines agree" >&2

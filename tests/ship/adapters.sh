@@ -10,16 +10,10 @@
 # scorer's output for its input, and its validator builds and accepts them.
 #   adapters.sh EXAMPLES_DIR TICKET_SCORER ANSWER_CHECKER GENERATE_INPUT
 set -eu
+. "$(dirname "$0")/checks.sh"
 examples=$1 scorer=$2 checker=$3 generate=$4
 adapters="$examples/adapters"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 export ANSWER_CHECKER="$checker"
-failures=0
-fail() {
-    echo "FAIL $*"
-    failures=$((failures + 1))
-}
 
 # The outcome of one judging, by the adapter's own conventions: accept,
 # reject or error (anything else is reported as it is).
@@ -106,15 +100,9 @@ for adapter in output_validator testlib_checker cms_comparator; do
             sh "$adapters/cms_comparator.sh" "$work/large_input" "$work/large_answer" /dev/stdin >/dev/null 2>&1 &
         ;;
     esac
-    pid=$!
-    peak=0
-    while kill -0 "$pid" 2>/dev/null; do
-        now=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status" 2>/dev/null || true)
-        [ -z "$now" ] || [ "$now" -le "$peak" ] || peak=$now
-        sleep 0.2
-    done
-    status=0
-    wait "$pid" || status=$?
+    # Read in this shell, not a subshell, so that `status` is kept.
+    own_peak_kib "$!" >"$work/peak"
+    peak=$(cat "$work/peak")
     case "$adapter|$status" in
     output_validator\|42 | testlib_checker\|0 | cms_comparator\|0) ;;
     *) fail "$adapter: the large output: exit $status" ;;

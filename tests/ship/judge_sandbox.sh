@@ -10,9 +10,9 @@
 # match its bytes are this run's own, and only those are ever ended.
 #   judge_sandbox.sh EXAMPLES_DIR ANSWER_CHECKER TICKET_SCORER
 set -eu
+. "$(dirname "$0")/checks.sh"
 examples=$1 checker=$2 scorer=$3
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
 installed=
 trap 'kill "$listener" 2>/dev/null || true; rm -rf "$work" ${installed:+"$installed"}' EXIT
 cases="$work/cases with blanks"
@@ -66,11 +66,6 @@ if [ "$(id -u)" -eq 0 ] && [ -d /usr/local/lib ]; then
     chmod 755 "$installed/ticket_scorer"
 fi
 
-failures=0
-fail() {
-    echo "FAIL $*"
-    failures=$((failures + 1))
-}
 
 # expect PROGRAM VERDICT [JUDGE_OPTIONS...]: the program's row must read
 # VERDICT with score 0, and judge.sh must exit with 1 within its time limit

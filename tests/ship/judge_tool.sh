@@ -6,15 +6,9 @@
 # stays small.
 #   judge_tool.sh EXAMPLES_DIR TICKET_SCORER ANSWER_CHECKER GENERATE_INPUT
 set -eu
+. "$(dirname "$0")/checks.sh"
 examples=$1 scorer=$2 checker=$3 generate=$4
 judge="$examples/judge.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-    echo "FAIL $*"
-    failures=$((failures + 1))
-}
 
 cases="$work/cases with blanks"
 cp -R "$examples/cases" "$cases"
@@ -98,15 +92,8 @@ mkdir "$work/large" "$work/large/big"
 "$generate" 5000000 7 >"$work/large/big/input"
 "$scorer" <"$work/large/big/input" >"$work/large/big/solution"
 sh "$judge" -m 0 -e ASAN_OPTIONS=detect_leaks=0 -t 300 -o 256 -c "$checker" "$scorer" "$work/large" >"$work/out" 2>&1 &
-judge_pid=$!
-peak=0
-while kill -0 "$judge_pid" 2>/dev/null; do
-    now=$(awk '/^VmHWM:/ { print $2 }' "/proc/$judge_pid/status" 2>/dev/null || true)
-    [ -z "$now" ] || [ "$now" -le "$peak" ] || peak=$now
-    sleep 0.2
-done
-status=0
-wait "$judge_pid" || status=$?
+own_peak_kib "$!" >"$work/peak"
+peak=$(cat "$work/peak")
 if [ "$status" -ne 0 ] || ! grep -Eq '^big +Correct solution +10 ' "$work/out"; then
     fail "the large case: exit $status"
     cat "$work/out"

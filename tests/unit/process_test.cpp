@@ -68,45 +68,52 @@ std::string scorer_output_to_file(const TempDir& dir, const std::string& input) 
     return text;
 }
 
-class ScorerStdin : public ::testing::TestWithParam<bool> {};
+// The scorer with pipes on both sides, its standard input non-blocking
+// when the parameter says so; the test writes its input and reads its lines.
+class ScorerStdin : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (GetParam()) reference::set_nonblocking(in_.read_end);
+        pid_ = reference::start_child({{TICKET_SCORER_PATH}, in_.read_end, out_.write_end});
+        in_.close_read();
+        out_.close_write();
+    }
+    void send(const std::string& text) { reference::write_all(in_.write_end, text); }
+    void end_input() { in_.close_write(); }
+    std::string receive(int lines) { return reference::read_lines(out_.read_end, lines, kWaitMs); }
+    int status(int wait_ms = kWaitMs) { return reference::wait_for_exit(pid_, wait_ms); }
+
+private:
+    Pipe in_;
+    Pipe out_;
+    pid_t pid_ = -1;
+};
 
 // Through pipes, the scorer's first result line must arrive before the
 // second ticket is written, also when its standard input is non-blocking:
 // a read that would block is a wait, not the end of the input.
 TEST_P(ScorerStdin, EachLineArrivesBeforeTheNextTicketIsWritten) {
-    Pipe in;
-    Pipe out;
-    if (GetParam()) reference::set_nonblocking(in.read_end);
-    const pid_t pid = reference::start_child({{TICKET_SCORER_PATH}, in.read_end, out.write_end});
-    in.close_read();
-    out.close_write();
-    reference::write_all(in.write_end, std::string(kDraws) + "3\n1 2 3 7 8 9\n");
-    EXPECT_EQ(reference::read_lines(out.read_end, 1, kWaitMs), "1 1 3 2 3\n");
+    send(std::string(kDraws) + "3\n1 2 3 7 8 9\n");
+    EXPECT_EQ(receive(1), "1 1 3 2 3\n");
     usleep(200 * 1000);
-    reference::write_all(in.write_end, "10 11 12 13 14 15\n");
-    EXPECT_EQ(reference::read_lines(out.read_end, 1, kWaitMs), "2 3 6\n");
-    reference::write_all(in.write_end, "10 11 12 13 14 1\n");
-    in.close_write();
-    EXPECT_EQ(reference::read_lines(out.read_end, 1, kWaitMs), "3\n");
-    EXPECT_EQ(reference::wait_for_exit(pid, kWaitMs), 0);
+    send("10 11 12 13 14 15\n");
+    EXPECT_EQ(receive(1), "2 3 6\n");
+    send("10 11 12 13 14 1\n");
+    end_input();
+    EXPECT_EQ(receive(1), "3\n");
+    EXPECT_EQ(status(), 0);
 }
 
 // An input that ends after a wait (a read that would block, on a
 // non-blocking descriptor) ends the run at once: the lines still counted
 // are written and the scorer exits, instead of asking again and again.
 TEST_P(ScorerStdin, AnEndAfterAWaitEndsTheRunAtOnce) {
-    Pipe in;
-    Pipe out;
-    if (GetParam()) reference::set_nonblocking(in.read_end);
-    const pid_t pid = reference::start_child({{TICKET_SCORER_PATH}, in.read_end, out.write_end});
-    in.close_read();
-    out.close_write();
-    reference::write_all(in.write_end, std::string(kDraws) + "3\n1 2 3 7 8 9\n");
-    EXPECT_EQ(reference::read_lines(out.read_end, 1, kWaitMs), "1 1 3 2 3\n");
+    send(std::string(kDraws) + "3\n1 2 3 7 8 9\n");
+    EXPECT_EQ(receive(1), "1 1 3 2 3\n");
     usleep(200 * 1000);
-    in.close_write();
-    EXPECT_EQ(reference::read_lines(out.read_end, 2, kWaitMs), "2\n3\n");
-    EXPECT_EQ(reference::wait_for_exit(pid, 2000), 0);
+    end_input();
+    EXPECT_EQ(receive(2), "2\n3\n");
+    EXPECT_EQ(status(2000), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Process, ScorerStdin, ::testing::Values(false, true),
