@@ -60,6 +60,7 @@ usage: judge.sh [OPTIONS] PROGRAM CASES_DIR
   -p COUNT      processes in the sandbox (64)
   -c CHECKER    the answer_checker to judge with (answer_checker on PATH)
   -r ROOT       show the program ROOT's system folders instead of the host's
+                (ROOT must hold /usr/bin/time and prlimit)
   -e NAME=VALUE add a variable to the program's environment (repeatable)
   --no-sandbox  run PROGRAM as yourself, with the time and output limits only
   -h, --help    print this help
@@ -182,6 +183,7 @@ check_setup() {
     if [ -n "$root" ]; then
         [ "$sandbox" = yes ] || usage_error "-r needs the sandbox"
         [ -d "$root/usr" ] || trouble "not a system root (no usr folder): $root"
+        [ -x "$root$gnu_time" ] || trouble "the system root has no $gnu_time, which starts the program: $root"
         root=$(cd "$root" && pwd)
     fi
     if [ "$sandbox" = yes ]; then
