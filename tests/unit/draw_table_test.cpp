@@ -4,9 +4,13 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <random>
+#include <string>
 
 #include "draw_table.hpp"
+#include "scorer.hpp"
+#include "vector_scan.hpp"
 
 namespace {
 
@@ -19,39 +23,12 @@ int pair_count(const std::int32_t (&ticket)[6], const std::int32_t (&draw)[6]) {
     return matches;
 }
 
-bool is_small(std::int32_t number) { return number >= 0 && number < scorer::DrawTable::kSmallValues; }
-
-// The pairs that a ticket number from 0 to 99 takes part in.
-int small_pair_count(const std::int32_t (&ticket)[6], const std::int32_t (&draw)[6]) {
-    int matches = 0;
-    for (std::int32_t t : ticket)
-        for (std::int32_t d : draw) matches += is_small(t) && t == d;
-    return matches;
-}
-
-// The counts of the ticket's numbers from 0 to 99 by the table's bit
-// planes: each plane a number stands in adds 1 << its shift.
-scorer::PackedCounts plane_counts(const scorer::DrawTable& table, const std::int32_t (&ticket)[6]) {
-    scorer::PackedCounts counts = 0;
-    for (std::int32_t number : ticket) {
-        if (!is_small(number)) continue;
-        for (int k = 0; k < table.small_plane_count(); ++k) {
-            const scorer::DrawTable::CountPlane& plane = table.small_plane(k);
-            if (plane.bitmap[number / 8] >> (number % 8) & 1) counts += scorer::PackedCounts{1} << plane.shift;
-        }
-    }
-    return counts;
-}
-
 void expect_model_counts(const Draws& draws, const std::int32_t (&ticket)[6], int max_tries) {
     const scorer::DrawTable table(draws, max_tries);
     scorer::PackedCounts counts = 0;
     for (std::int32_t number : ticket) counts += table.counts_of(number);
-    const scorer::PackedCounts by_planes = plane_counts(table, ticket);
-    for (int d = 1; d <= 3; ++d) {
+    for (int d = 1; d <= 3; ++d)
         ASSERT_EQ(scorer::match_count(counts, d), pair_count(ticket, draws[d - 1])) << "draw " << d;
-        ASSERT_EQ(scorer::match_count(by_planes, d), small_pair_count(ticket, draws[d - 1])) << "planes, draw " << d;
-    }
 }
 
 TEST(DrawTable, RepeatedNumbersMultiply) {
@@ -88,6 +65,52 @@ TEST(DrawTable, RandomDrawsAndTicketsMatchPairCount) {
             if (HasFatalFailure()) return;
         }
     }
+}
+
+#ifdef TICKET_VECTOR_SCAN
+// The counts that the vector path takes from the table's bit planes, for a
+// ticket of numbers 0 to 99 read out of a chunk as the scorer reads one.
+TICKET_VECTOR_TARGET scorer::PackedCounts bit_plane_counts(const scorer::DrawTable& table, const std::int32_t (&ticket)[6]) {
+    char text[1 + scorer::kChunk + 1];
+    std::memset(text, ' ', sizeof text);
+    std::string numbers;
+    for (std::int32_t number : ticket) numbers += std::to_string(number) + " ";
+    std::memcpy(text + 1, numbers.data(), numbers.size());
+    scorer::Chunk chunk;
+    scorer::classify64(text + 1, chunk);
+    const std::uint64_t ends = chunk.digits & ~(chunk.digits >> 1);
+    scorer::CountsByBitmap<scorer::kDraws + 1> counter(table);
+    counter.prepare(chunk);
+    return counter.counts_of_ticket(chunk, ends);
+}
+#endif
+
+// The bit planes give every ticket of numbers 0 to 99 its pair counts, for
+// draws with values repeated up to the four planes that the vector path
+// counts by (beyond, it looks the counts up).
+TEST(DrawTable, BitPlaneCountsMatchPairCount) {
+#ifdef TICKET_VECTOR_SCAN
+    if (!scorer::vector_path_runs_on(scorer::detect_processor())) GTEST_SKIP() << "no vector path on this processor";
+    std::mt19937 random(11);
+    int checked = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const int span = round % 2 == 0 ? 6 : 100;
+        Draws draws;
+        for (auto& draw : draws)
+            for (auto& n : draw) n = static_cast<std::int32_t>(random() % static_cast<unsigned>(span));
+        const scorer::DrawTable table(draws);
+        if (table.small_plane_count() > scorer::kDraws + 1) continue;
+        std::int32_t ticket[6];
+        for (auto& n : ticket) n = random() % 2 ? static_cast<std::int32_t>(random() % 100) : draws[random() % 3][random() % 6];
+        const scorer::PackedCounts counts = bit_plane_counts(table, ticket);
+        for (int d = 1; d <= 3; ++d)
+            ASSERT_EQ(scorer::match_count(counts, d), pair_count(ticket, draws[d - 1])) << "draw " << d;
+        ++checked;
+    }
+    EXPECT_GT(checked, 1000);
+#else
+    GTEST_SKIP() << "no vector path in this build";
+#endif
 }
 
 TEST(DrawTable, FindsAHashForTypicalDraws) {
