@@ -62,10 +62,10 @@ peak_kib() {
 for size in 1000 10000 100000 1000000 10000000; do
     "$bin/bench/generate_input" "$size" 5 >"$work/in"
     "$bin/scorer/ticket_scorer" <"$work/in" >"$work/solution"
-    scorer_ms=$(timed 3 "$work/in" "$work/out" "$bin/scorer/ticket_scorer" | stats | awk '{ print $2 }')
+    scorer_ms=$(median "$(timed 3 "$work/in" "$work/out" "$bin/scorer/ticket_scorer" | stats)")
     scorer_kib=$(peak_kib "$bin/scorer/ticket_scorer" <"$work/in")
-    checker_ms=$(timed 3 /dev/null "$work/out" "$bin/checker/answer_checker" "$work/in" "$work/solution" \
-        "$work/solution" | stats | awk '{ print $2 }')
+    checker_ms=$(median "$(timed 3 /dev/null "$work/out" "$bin/checker/answer_checker" "$work/in" "$work/solution" \
+        "$work/solution" | stats)")
     checker_kib=$(peak_kib "$bin/checker/answer_checker" "$work/in" "$work/solution" "$work/solution")
     echo "$size $scorer_ms $scorer_kib $checker_ms $checker_kib" >>"$work/scaling.dat"
 done

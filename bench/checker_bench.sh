@@ -25,7 +25,6 @@ textbook=$(timed 5 /dev/null "$work/out" "$bin/bench/textbook_checker" "$work/in
 cmp "$work/out" "$work/report"
 echo "reports identical ($lines lines); times: median (best-worst) of 5 runs"
 
-median() { echo "$1" | awk '{ print $2 }'; }
 echo "answer_checker:    $(spread "$ours")"
 echo "report floor:      $(spread "$floor")  (answer_checker takes $(ratio "$(median "$ours")" "$(median "$floor")")x the floor; target at most 1.15x)"
 echo "textbook checker:  $(spread "$textbook")  ($(ratio "$(median "$textbook")" "$(median "$ours")")x slower than answer_checker; target above 1x)"

@@ -24,6 +24,10 @@ stats() {
         END { m = NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2; print t[1], m, t[NR] }'
 }
 
+# best STATS, median STATS: the first and the second of "BEST MEDIAN WORST".
+best() { echo "$1" | awk '{ print $1 }'; }
+median() { echo "$1" | awk '{ print $2 }'; }
+
 # ms MILLISECONDS: to the precision the timer supports on such a run: tenths
 # below 100 ms, whole milliseconds above.
 ms() { awk -v t="$1" 'BEGIN { if (t < 100) printf "%.1f", t; else printf "%.0f", t }'; }

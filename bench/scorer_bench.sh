@@ -28,9 +28,6 @@ pinned() {
     echo "$(stats <"$work/floor_times")|$(stats <"$work/our_times")"
 }
 
-# field N "A B C": the Nth number.
-field() { echo "$2" | awk -v n="$1" '{ print $n }'; }
-
 echo "tickets: $tickets (pinned to CPU $cpu: $(grep -m 1 'model name' /proc/cpuinfo | sed 's/.*: //'))"
 echo "times: median (best-worst) of 11 runs; ratios: of the medians, and of the bests"
 for shape in typical irregular wide; do
@@ -46,7 +43,7 @@ for shape in typical irregular wide; do
     floor=${both%|*} ours=${both#*|}
     printf '%-9s %3s MB  read floor %s  ticket_scorer %s  %sx the floor (best %sx; target at most %sx)\n' \
         "$shape" "$(($(wc -c <"$work/$shape") / 1000000))" "$(spread "$floor")" "$(spread "$ours")" \
-        "$(ratio "$(field 2 "$ours")" "$(field 2 "$floor")")" "$(ratio "$(field 1 "$ours")" "$(field 1 "$floor")")" \
+        "$(ratio "$(median "$ours")" "$(median "$floor")")" "$(ratio "$(best "$ours")" "$(best "$floor")")" \
         "$target"
 done
 echo "outputs identical to the fast-iostream baseline's on all three inputs"
@@ -56,8 +53,8 @@ textbook=$(timed 5 "$work/typical" "$work/out" "$bin/bench/textbook_scorer" | st
 fast=$(timed 5 "$work/typical" "$work/out" "$bin/bench/fast_iostream_scorer" | stats)
 echo "typical input, unpinned, median (best-worst) of 5 runs:"
 echo "ticket_scorer:        $(spread "$ours")"
-echo "textbook baseline:    $(spread "$textbook")  ($(ratio "$(field 2 "$textbook")" "$(field 2 "$ours")")x slower than ticket_scorer; target 40x)"
-echo "fast-iostream idiom:  $(spread "$fast")  ($(ratio "$(field 2 "$fast")" "$(field 2 "$ours")")x slower than ticket_scorer; target 6x)"
+echo "textbook baseline:    $(spread "$textbook")  ($(ratio "$(median "$textbook")" "$(median "$ours")")x slower than ticket_scorer; target 40x)"
+echo "fast-iostream idiom:  $(spread "$fast")  ($(ratio "$(median "$fast")" "$(median "$ours")")x slower than ticket_scorer; target 6x)"
 
 peak_kib() {
     "$bin/bench/generate_input" "$1" 2 >"$work/mem_input"

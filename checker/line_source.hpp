@@ -8,7 +8,6 @@
 // judged as missing lines.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstring>
 

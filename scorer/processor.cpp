@@ -39,16 +39,16 @@ CpuidWords read_cpuid_words() {
 #ifdef TICKET_HAS_CPUID
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
     __cpuid(0, eax, ebx, ecx, edx);
-    words.max_leaf = eax;
+    const unsigned max_leaf = eax;
     std::memcpy(words.vendor, &ebx, 4);
     std::memcpy(words.vendor + 4, &edx, 4);
     std::memcpy(words.vendor + 8, &ecx, 4);
-    if (words.max_leaf >= 1) {
+    if (max_leaf >= 1) {
         __cpuid(1, eax, ebx, ecx, edx);
         words.leaf1_eax = eax;
         words.leaf1_ecx = ecx;
     }
-    if (words.max_leaf >= 7) {
+    if (max_leaf >= 7) {
         __cpuid_count(7, 0, eax, ebx, ecx, edx);
         words.leaf7_ebx = ebx;
     }

@@ -10,12 +10,11 @@ namespace scorer {
 // The CPUID and XGETBV words that the choice rests on, as the processor
 // gives them; all zero where a leaf is beyond the processor's highest.
 struct CpuidWords {
-    char vendor[12] = {};             // leaf 0: EBX, EDX, ECX
-    std::uint32_t max_leaf = 0;       // leaf 0: EAX
-    std::uint32_t leaf1_eax = 0;      // family, model, stepping
-    std::uint32_t leaf1_ecx = 0;      // POPCNT, OSXSAVE, AVX
-    std::uint32_t leaf7_ebx = 0;      // BMI1, AVX2, BMI2 (sub-leaf 0)
-    std::uint64_t xcr0 = 0;           // XGETBV(0), read only when OSXSAVE is set
+    char vendor[12] = {};         // leaf 0: EBX, EDX, ECX
+    std::uint32_t leaf1_eax = 0;  // family, model, stepping
+    std::uint32_t leaf1_ecx = 0;  // POPCNT, OSXSAVE, AVX
+    std::uint32_t leaf7_ebx = 0;  // BMI1, AVX2, BMI2 (sub-leaf 0)
+    std::uint64_t xcr0 = 0;       // XGETBV(0), read only when OSXSAVE is set
 };
 
 struct ProcessorFeatures {

@@ -58,7 +58,6 @@ TEST_P(ChoiceOfPath, FromTheFeatureBits) {
     const Processor& processor = GetParam();
     scorer::CpuidWords words;
     std::memcpy(words.vendor, processor.vendor, sizeof words.vendor);
-    words.max_leaf = 0xD;
     words.leaf1_eax = processor.leaf1_eax;
     words.leaf1_ecx = processor.leaf1_ecx;
     words.leaf7_ebx = processor.leaf7_ebx;
