@@ -15,6 +15,9 @@ cpu=$(($(nproc) - 1))
 "$bin/bench/generate_input" "$tickets" 1 >"$work/typical"
 "$bin/bench/generate_shaped_input" irregular "$tickets" 1 >"$work/irregular"
 "$bin/bench/generate_shaped_input" wide "$tickets" 1 >"$work/wide"
+# The inputs' pages go to disk now, not while the runs are timed: the
+# kernel's write-back of half a gigabyte would slow whatever runs beside it.
+sync "$work/typical" "$work/irregular" "$work/wide"
 
 # pinned IN: eleven alternating runs of the floor and the scorer on IN, as
 # "FLOOR_STATS|SCORER_STATS" (best, median and worst in milliseconds).

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "always_inline.hpp"
+
 namespace scorer {
 
 inline constexpr int kDraws = 3;
@@ -29,7 +31,7 @@ public:
     // none the table falls back to scanning the distinct values.
     explicit DrawTable(const Draws& draws, int max_tries = kHashTries);
 
-    PackedCounts counts_of(std::int32_t value) const {
+    SCORER_ALWAYS_INLINE PackedCounts counts_of(std::int32_t value) const {
         if (hashed_) {
             // Masked rather than branched: whether a number matches is as
             // unpredictable as the numbers themselves.

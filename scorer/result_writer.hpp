@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "always_inline.hpp"
 #include "decimal_counter.hpp"
 #include "draw_table.hpp"
 
@@ -46,7 +47,7 @@ public:
     }
 
     // The same at a loop's own position.
-    void write_line(Position& at, PackedCounts counts) {
+    SCORER_ALWAYS_INLINE void write_line(Position& at, PackedCounts counts) {
         if (at.out > buffer_ + (kOutputBlock - kLongestLine)) {
             set_position(at);
             flush();
@@ -64,13 +65,17 @@ public:
 private:
     static constexpr std::size_t kLongestLine = DecimalCounter::kWriteBytes + kDraws * 5 + 1;
 
-    // Whether draw 1 or 2 has kMinReported matches or more, or draw 3 has
-    // kFullMatch: adding 128 - kMinReported to each of the two low bytes sets
-    // its top bit just when it holds at least kMinReported (no count exceeds
-    // 36, so nothing carries into the next byte).
+    // Whether any draw may be reported: draw 1 or 2 has kMinReported matches
+    // or more, or draw 3 has kFullMatch or more (only kFullMatch itself is
+    // reported, but more than that takes repeated numbers, which are rare
+    // enough to be sorted out by the entries' own test). Adding 128 minus the
+    // least to each byte sets its top bit just when it holds at least that
+    // (no count exceeds 36, so nothing carries into the next byte): one test
+    // for all three draws.
     static bool any_reported(PackedCounts counts) {
-        constexpr PackedCounts kLowTwoAtLeastMin = (0x80 - kMinReported) * 0x0101u;
-        return ((counts & 0xFFFFu) + kLowTwoAtLeastMin) & 0x8080u || match_count(counts, kDraws) == kFullMatch;
+        static_assert(kDraws == 3, "one byte each for draws 1 to 3");
+        constexpr PackedCounts kAtLeastLeast = (0x80 - kMinReported) * 0x0101u + ((0x80u - kFullMatch) << 16);
+        return (counts + kAtLeastLeast) & 0x808080u;
     }
 
     // Writes the line at `out`, numbered one past `index`, and returns its
@@ -78,7 +83,7 @@ private:
     static char* write_text(char* out, DecimalCounter& index, PackedCounts counts) {
         index.advance();
         out = index.write(out);
-        // Most tickets report nothing: one test for all three draws.
+        // Most tickets report nothing.
         if (any_reported(counts)) {
             for (int draw = 1; draw <= kDraws; ++draw) {
                 const int matches = match_count(counts, draw);

@@ -88,18 +88,18 @@ inline ScanPath choose_scan_path(const ProcessorFeatures& cpu) {
 inline ScanPath best_scan_path() { return choose_scan_path(detect_processor()); }
 
 #ifdef TICKET_VECTOR_SCAN
-template <class Taker, class Reader, class Sink>
+template <class Cutter, class Reader, class Sink>
 void score_tickets_counted(Reader& reader, const DrawTable& table, ResultWriter<Sink>& writer, std::int64_t count,
                            ScanPath path) {
     constexpr std::size_t kFewPlanes = kDraws;
     constexpr std::size_t kSomePlanes = kDraws + 1;
     const auto planes = static_cast<std::size_t>(table.small_plane_count());
     if (path.counting == Counting::kLookup || planes > kSomePlanes)
-        score_tickets_vector<CountsByLookup, Taker>(reader, table, writer, count);
+        score_tickets_vector<CountsByLookup, Cutter>(reader, table, writer, count);
     else if (planes > kFewPlanes)
-        score_tickets_vector<CountsByBitmap<kSomePlanes>, Taker>(reader, table, writer, count);
+        score_tickets_vector<CountsByBitmap<kSomePlanes>, Cutter>(reader, table, writer, count);
     else
-        score_tickets_vector<CountsByBitmap<kFewPlanes>, Taker>(reader, table, writer, count);
+        score_tickets_vector<CountsByBitmap<kFewPlanes>, Cutter>(reader, table, writer, count);
 }
 
 template <class Reader, class Sink>

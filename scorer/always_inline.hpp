@@ -1,0 +1,11 @@
+// The hot loops' small steps are written as functions for reading's sake;
+// this asks the compiler to inline them where its own estimate would not
+// (a step called from several places of a large loop), since a call there
+// costs the loop its registers.
+#pragma once
+
+#if defined(__GNUC__) || defined(__clang__)
+#define SCORER_ALWAYS_INLINE __attribute__((always_inline)) inline
+#else
+#define SCORER_ALWAYS_INLINE inline
+#endif
