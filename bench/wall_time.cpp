@@ -3,10 +3,15 @@
 // decimals (the shell's timers have only hundredths, too coarse for a run
 // of a few milliseconds). Exits with 1 if the command fails.
 //
-// Both files are opened, and OUT emptied, before the clock starts: freeing
-// the pages of the previous run's output is no part of the command's work,
-// and would be charged to whichever command happens to run next.
+// Both files are opened, and OUT made empty, before the clock starts:
+// freeing the pages of the previous run's output is no part of the
+// command's work, and would be charged to whichever command happens to run
+// next. A regular OUT is removed and made anew rather than truncated: some
+// file systems (ext4) start writing a file emptied by truncation out to disk
+// as soon as it is closed, which would charge the disk's work to the
+// command's exit, and vary from run to run with the disk.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +24,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int in = open(argv[1], O_RDONLY);
+    struct stat existing;
+    if (lstat(argv[2], &existing) == 0 && S_ISREG(existing.st_mode)) unlink(argv[2]);
     const int out = open(argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0) {
         std::perror("wall_time");

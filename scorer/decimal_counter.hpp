@@ -33,18 +33,23 @@ public:
         const int length = hundreds_text_.length;
         const std::uint32_t last_two = last_two_;
         const std::uint64_t hundreds = hundreds_text_.bytes;
-        char pair[2];
-        std::memcpy(pair, kPairs + 2 * last_two, 2);
+        const char* const pair = kPairs + 2 * last_two;
         if (length == 0) {
             // Below 100: one digit or two, without a leading zero. Two bytes
-            // go out either way; a lone digit's second is overwritten next.
+            // go out either way (the table has a byte past every pair); a
+            // lone digit's second is overwritten next.
             const unsigned one = last_two < 10;
-            const char below_hundred[2] = {pair[one], pair[1]};
-            std::memcpy(out, below_hundred, 2);
+            std::uint16_t below_hundred;
+            std::memcpy(&below_hundred, pair + one, 2);
+            std::memcpy(out, &below_hundred, 2);
             return out + 2 - one;
         }
+        // The pair is a number too, rather than an array, which the
+        // compiler would keep in memory.
+        std::uint16_t last_digits;
+        std::memcpy(&last_digits, pair, 2);
         std::memcpy(out, &hundreds, kHundredsBytes);
-        std::memcpy(out + length, pair, 2);
+        std::memcpy(out + length, &last_digits, 2);
         return out + length + 2;
     }
 

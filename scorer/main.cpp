@@ -39,10 +39,20 @@ struct StdoutSink {
 
 }  // namespace
 
+// The benchmarks build this program a second time with the portable path
+// forced, to time it on processors that would take the vector path.
+scorer::ScanPath scan_path() {
+#ifdef TICKET_SCORER_FORCE_PORTABLE
+    return scorer::kPortablePath;
+#else
+    return scorer::best_scan_path();
+#endif
+}
+
 int main() {
     scorer::use_binary_mode();
     StdinInput input;
     StdoutSink sink;
-    scorer::run_scorer(input, sink);
+    scorer::run_scorer(input, sink, scan_path());
     return 0;
 }

@@ -48,11 +48,26 @@ public:
 
     // The same at a loop's own position.
     SCORER_ALWAYS_INLINE void write_line(Position& at, PackedCounts counts) {
-        if (at.out > buffer_ + (kOutputBlock - kLongestLine)) {
+        make_room(at, 1);
+        write_line_in_room(at, counts);
+    }
+
+    // A loop that writes several lines a step can instead make room for
+    // them before its steps, and then write them in the room: its steps
+    // then call no function (the flush), so their values stay in registers
+    // rather than being saved around the call. `room_for(lines)` is the
+    // last position where `lines` lines fit.
+    const char* room_for(int lines) const {
+        return buffer_ + (kOutputBlock - static_cast<std::size_t>(lines) * kLongestLine);
+    }
+    SCORER_ALWAYS_INLINE void make_room(Position& at, int lines) {
+        if (at.out > room_for(lines)) {
             set_position(at);
             flush();
             at = position();
         }
+    }
+    SCORER_ALWAYS_INLINE void write_line_in_room(Position& at, PackedCounts counts) {
         at.out = write_text(at.out, at.index, counts);
     }
 

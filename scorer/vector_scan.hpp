@@ -48,6 +48,10 @@ namespace scorer {
 
 inline constexpr long kChunk = 64;
 inline constexpr unsigned kMaxDigits = 10;
+// A chunk holds at most one number end in two bytes (a number, then white
+// space); those complete at most this many tickets, the first of which may
+// have begun before the chunk.
+inline constexpr int kMostLinesPerChunk = (kChunk / 2 + kNumbersPerDraw - 1) / kNumbersPerDraw;
 
 struct Chunk {
     std::uint64_t digits;  // bit i: byte i is '0' to '9'
@@ -344,10 +348,11 @@ struct TicketTally {
     std::int64_t remaining;
 };
 
-// Writes the ticket's line; true once it was the last ticket.
+// Writes the ticket's line, in room made before; true once it was the last
+// ticket.
 template <class Sink, class Position>
 SCORER_ALWAYS_INLINE bool finish_ticket(ResultWriter<Sink>& writer, TicketTally& tally, Position& at) {
-    writer.write_line(at, tally.counts);
+    writer.write_line_in_room(at, tally.counts);
     tally.counts = 0;
     tally.numbers = 0;
     return --tally.remaining == 0;
@@ -362,10 +367,11 @@ SCORER_ALWAYS_INLINE bool add_number(ResultWriter<Sink>& writer, TicketTally& ta
     return ++tally.numbers == kNumbersPerDraw && finish_ticket(writer, tally, at);
 }
 
-// Phase 1: the plain numbers before the chunk's first problem, at least one.
-// Whole tickets first, so that the count of numbers is looked at once a
-// ticket rather than once a number; most tickets lie in one chunk, and a
-// constant six lets that case unroll. Returns where reading goes on.
+// Phase 1: the plain numbers before the chunk's first problem, at least one:
+// those that complete a ticket begun before, then whole tickets (so that the
+// count of numbers is looked at once a ticket rather than once a number;
+// most tickets lie in one chunk, and a constant six lets them unroll), then
+// the start of the next ticket. Returns where reading goes on.
 template <class Cutter, class Counter, class Sink, class Position>
 TICKET_VECTOR_TARGET SCORER_ALWAYS_INLINE const char* score_plain_run(
     const char* p, const Chunk& chunk, std::uint64_t plain, Counter& counter, ResultWriter<Sink>& writer,
@@ -373,18 +379,21 @@ TICKET_VECTOR_TARGET SCORER_ALWAYS_INLINE const char* score_plain_run(
     counter.prepare(chunk);
     const char* const after_run = p + highest_bit(plain) + 1;
     int available = __builtin_popcountll(plain);
-    for (int needed = kNumbersPerDraw - tally.numbers; available >= needed; needed = kNumbersPerDraw) {
-        std::uint64_t ticket;
-        if (needed == kNumbersPerDraw) {
-            ticket = Cutter::cut(plain, kNumbersPerDraw);
-            tally.counts += counter.counts_of_ticket(chunk, ticket);
-        } else {
-            ticket = Cutter::cut(plain, needed);
-            tally.counts += counter.counts_of(chunk, ticket);
-        }
+    const int needed = kNumbersPerDraw - tally.numbers;
+    if (needed < kNumbersPerDraw && available >= needed) {
+        const std::uint64_t rest_of_ticket = Cutter::cut(plain, needed);
+        tally.counts += counter.counts_of(chunk, rest_of_ticket);
+        if (finish_ticket(writer, tally, at)) return p + highest_bit(rest_of_ticket) + 1;
         available -= needed;
-        if (finish_ticket(writer, tally, at)) return p + highest_bit(ticket) + 1;
     }
+    if (tally.numbers == 0) {
+        for (; available >= kNumbersPerDraw; available -= kNumbersPerDraw) {
+            const std::uint64_t ticket = Cutter::cut(plain, kNumbersPerDraw);
+            tally.counts = counter.counts_of_ticket(chunk, ticket);
+            if (finish_ticket(writer, tally, at)) return p + highest_bit(ticket) + 1;
+        }
+    }
+    // Fewer than a ticket's numbers are left.
     tally.counts += counter.counts_of(chunk, plain);
     tally.numbers += available;
     return after_run;
@@ -447,6 +456,7 @@ SCORER_ALWAYS_INLINE void score_carefully(Reader& reader, const DrawTable& table
     writer.set_position(at);
     const bool read = reader.next(value);
     at = writer.position();
+    writer.make_room(at, 1);
     add_number(writer, tally, at, read ? table.counts_of(value) : 0);
 }
 
@@ -465,14 +475,27 @@ TICKET_VECTOR_TARGET void score_tickets_vector(Reader& reader, const DrawTable& 
     // ResultWriter::Position).
     typename ResultWriter<Sink>::Position at = writer.position();
     Chunk chunk;
+    const char* const room_for_chunk = writer.room_for(kMostLinesPerChunk);
     while (!reader.failed()) {
-        const char* const p = reader.position();
-        const char* read_to = p;
-        if (reader.block_end() - p > kChunk) read_to = score_chunk<Cutter>(p, chunk, counter, table, writer, tally, at);
-        if (read_to != p)
-            reader.skip_to(read_to);
-        else
-            score_carefully(reader, table, writer, tally, at);
+        writer.make_room(at, kMostLinesPerChunk);
+        // Chunk after chunk, while a whole chunk and the byte after it are
+        // in the block, the lines of a chunk fit in the writer's buffer and
+        // the chunk's phases read something. This loop calls no function.
+        const char* p = reader.position();
+        const char* const block_end = reader.block_end();
+        bool stuck = false;
+        while (block_end - p > kChunk && at.out <= room_for_chunk) {
+            const char* const read_to = score_chunk<Cutter>(p, chunk, counter, table, writer, tally, at);
+            stuck = read_to == p;
+            if (stuck) break;
+            p = read_to;
+            if (tally.remaining == 0) break;
+        }
+        reader.skip_to(p);
+        if (tally.remaining == 0) break;
+        // Near the block's end, or at a token that only the careful reader
+        // reads (a full buffer just turns the loop again).
+        if (stuck || block_end - p <= kChunk) score_carefully(reader, table, writer, tally, at);
         if (tally.remaining == 0) break;
     }
     // After a failed read: the current ticket's line with what it had, then
