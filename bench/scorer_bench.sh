@@ -1,10 +1,12 @@
 #!/bin/sh
 # Times ticket_scorer on three inputs of 5,000,000 tickets against a
 # read-only floor (read() of 128 KiB blocks touching one byte in 64), in
-# alternating runs pinned to one CPU, eleven of each, output to a file; checks
-# that its output equals the fast-iostream baseline's on each input; times
-# the two iostream baselines on the typical input; and measures the
-# scorer's peak memory at two input sizes.
+# alternating runs pinned to one CPU, eleven of each, output to a file; the
+# typical input once more with output to /dev/null, and with the portable
+# path forced (bench/portable_scorer); checks that its output equals the
+# fast-iostream baseline's on each input; times the two iostream baselines
+# on the typical input; and measures the scorer's peak memory at two input
+# sizes.
 #   bench/scorer_bench.sh [TICKETS]    (default 5000000)
 set -eu
 cd "$(dirname "$0")/.."
@@ -19,37 +21,47 @@ cpu=$(($(nproc) - 1))
 # kernel's write-back of half a gigabyte would slow whatever runs beside it.
 sync "$work/typical" "$work/irregular" "$work/wide"
 
-# pinned IN: eleven alternating runs of the floor and the scorer on IN, as
-# "FLOOR_STATS|SCORER_STATS" (best, median and worst in milliseconds).
+# pinned IN OUT PROGRAM: eleven alternating runs of the floor and PROGRAM on
+# IN, PROGRAM's output to OUT, as "FLOOR_STATS|PROGRAM_STATS" (best, median
+# and worst in milliseconds).
 pinned() {
     : >"$work/floor_times"
     : >"$work/our_times"
     for _ in 1 2 3 4 5 6 7 8 9 10 11; do
         timed 1 "$1" "$work/out" taskset -c "$cpu" "$bin/bench/read_floor" >>"$work/floor_times"
-        timed 1 "$1" "$work/out" taskset -c "$cpu" "$bin/scorer/ticket_scorer" >>"$work/our_times"
+        timed 1 "$1" "$2" taskset -c "$cpu" "$3" >>"$work/our_times"
     done
     echo "$(stats <"$work/floor_times")|$(stats <"$work/our_times")"
 }
 
-echo "tickets: $tickets (pinned to CPU $cpu: $(grep -m 1 'model name' /proc/cpuinfo | sed 's/.*: //'))"
+# against_floor LABEL IN OUT PROGRAM TARGET: one line of pinned figures.
+against_floor() {
+    both=$(pinned "$2" "$3" "$4")
+    floor=${both%|*} ours=${both#*|}
+    printf '%-9s %3s MB  read floor %s  %s %s  %sx the floor (best %sx; target at most %sx)\n' \
+        "$1" "$(($(wc -c <"$2") / 1000000))" "$(spread "$floor")" "$(basename "$4")" "$(spread "$ours")" \
+        "$(ratio "$(median "$ours")" "$(median "$floor")")" "$(ratio "$(best "$ours")" "$(best "$floor")")" "$5"
+}
+
+family=$(grep -m 1 '^cpu family' /proc/cpuinfo | sed 's/.*: //')
+model=$(grep -m 1 '^model[[:space:]]' /proc/cpuinfo | sed 's/.*: //')
+echo "tickets: $tickets (pinned to CPU $cpu: $(grep -m 1 'model name' /proc/cpuinfo | sed 's/.*: //'), family $family, model $model)"
 echo "times: median (best-worst) of 11 runs; ratios: of the medians, and of the bests"
 for shape in typical irregular wide; do
     "$bin/scorer/ticket_scorer" <"$work/$shape" >"$work/out.$shape"
     "$bin/bench/fast_iostream_scorer" <"$work/$shape" >"$work/out.reference"
     cmp "$work/out.$shape" "$work/out.reference"
     case $shape in
-    typical) target=6.5 ;;
-    irregular) target=7 ;;
-    wide) target=9 ;;
+    typical) target=5.0 ;;
+    irregular) target=6.0 ;;
+    wide) target=7.5 ;;
     esac
-    both=$(pinned "$work/$shape")
-    floor=${both%|*} ours=${both#*|}
-    printf '%-9s %3s MB  read floor %s  ticket_scorer %s  %sx the floor (best %sx; target at most %sx)\n' \
-        "$shape" "$(($(wc -c <"$work/$shape") / 1000000))" "$(spread "$floor")" "$(spread "$ours")" \
-        "$(ratio "$(median "$ours")" "$(median "$floor")")" "$(ratio "$(best "$ours")" "$(best "$floor")")" \
-        "$target"
+    against_floor "$shape" "$work/$shape" "$work/out" "$bin/scorer/ticket_scorer" "$target"
 done
-echo "outputs identical to the fast-iostream baseline's on all three inputs"
+against_floor "typical, output to /dev/null:" "$work/typical" /dev/null "$bin/scorer/ticket_scorer" 4.3
+"$bin/bench/portable_scorer" <"$work/typical" | cmp - "$work/out.typical"
+against_floor "typical, portable path forced:" "$work/typical" "$work/out" "$bin/bench/portable_scorer" "-"
+echo "outputs identical to the fast-iostream baseline's on all three inputs, and the portable path's on the typical"
 
 ours=$(timed 5 "$work/typical" "$work/out" "$bin/scorer/ticket_scorer" | stats)
 textbook=$(timed 5 "$work/typical" "$work/out" "$bin/bench/textbook_scorer" | stats)

@@ -291,8 +291,10 @@ struct ChunkMasks {
     std::uint64_t plain;     // the token ends before the first problem
 };
 
-// Classifies the 64 bytes at `p` into `chunk`, whose byte after them must be
-// readable, and finds where the plain shape first breaks: numbers of one or
+// Classifies the 64 bytes at `p` into `chunk` and finds its token ends (a
+// byte that is not white space, before one that is: so a token that reaches
+// the chunk's last byte is left to the next chunk, which starts there), and
+// where the plain shape first breaks: numbers of one or
 // two digits between white space, maybe after a '+' or leading zeros, whose
 // values the chunk's value lanes hold. A problem is a byte that is neither
 // digit nor white space nor such a '+' (one that starts a token, before a
@@ -302,11 +304,10 @@ struct ChunkMasks {
 // nothing.
 TICKET_VECTOR_TARGET SCORER_ALWAYS_INLINE ChunkMasks chunk_masks(const char* p, Chunk& chunk) {
     classify64(p, chunk);
-    const std::uint64_t space_after = is_blank_space(static_cast<unsigned char>(p[kChunk]));
     const std::uint64_t digits = chunk.digits;
     const std::uint64_t long_run = digits & digits >> 1 & digits >> 2;
     ChunkMasks masks;
-    masks.ends = ~chunk.spaces & (chunk.spaces >> 1 | space_after << 63);
+    masks.ends = ~chunk.spaces & chunk.spaces >> 1;
     masks.others = ~(digits | chunk.spaces);
     masks.problems = masks.others | long_run;
     const char first_problem = masks.problems != 0 ? p[lowest_bit(masks.problems)] : ' ';
@@ -429,8 +430,7 @@ inline const char* after_leading_spaces(const char* p, const Chunk& chunk) {
     return p + (chunk.spaces == ~std::uint64_t{0} ? kChunk : lowest_bit(~chunk.spaces));
 }
 
-// Phases 1 to 3 over the chunk at `p`, whose byte after it must be readable.
-// Returns where reading goes on: `p` where the chunk starts with a token
+// Phases 1 to 3 over the chunk at `p`. Returns where reading goes on: `p` where the chunk starts with a token
 // that only the careful reader reads.
 template <class Cutter, class Counter, class Sink, class Position>
 TICKET_VECTOR_TARGET SCORER_ALWAYS_INLINE const char* score_chunk(const char* p, Chunk& chunk, Counter& counter,
@@ -463,8 +463,8 @@ SCORER_ALWAYS_INLINE void score_carefully(Reader& reader, const DrawTable& table
 // Reads and scores `remaining` tickets (at least 1) from `reader`, writing
 // their lines to `writer`, exactly as the portable loop does. Each turn
 // reads on from the reader's position: by the chunk's phases where a whole
-// chunk and the byte after it are in the block, else (or where they read
-// nothing) one number carefully. The loop has one exit, once the last
+// chunk is in the block, else (or where they read nothing) one number
+// carefully. The loop has one exit, once the last
 // ticket is complete or a read failed.
 template <class Counter, class Cutter, class Reader, class Sink>
 TICKET_VECTOR_TARGET void score_tickets_vector(Reader& reader, const DrawTable& table, ResultWriter<Sink>& writer,
@@ -478,13 +478,13 @@ TICKET_VECTOR_TARGET void score_tickets_vector(Reader& reader, const DrawTable& 
     const char* const room_for_chunk = writer.room_for(kMostLinesPerChunk);
     while (!reader.failed()) {
         writer.make_room(at, kMostLinesPerChunk);
-        // Chunk after chunk, while a whole chunk and the byte after it are
-        // in the block, the lines of a chunk fit in the writer's buffer and
-        // the chunk's phases read something. This loop calls no function.
+        // Chunk after chunk, while a whole chunk is in the block, the lines
+        // of a chunk fit in the writer's buffer and the chunk's phases read
+        // something. This loop calls no function.
         const char* p = reader.position();
         const char* const block_end = reader.block_end();
         bool stuck = false;
-        while (block_end - p > kChunk && at.out <= room_for_chunk) {
+        while (block_end - p >= kChunk && at.out <= room_for_chunk) {
             const char* const read_to = score_chunk<Cutter>(p, chunk, counter, table, writer, tally, at);
             stuck = read_to == p;
             if (stuck) break;
@@ -495,7 +495,7 @@ TICKET_VECTOR_TARGET void score_tickets_vector(Reader& reader, const DrawTable& 
         if (tally.remaining == 0) break;
         // Near the block's end, or at a token that only the careful reader
         // reads (a full buffer just turns the loop again).
-        if (stuck || block_end - p <= kChunk) score_carefully(reader, table, writer, tally, at);
+        if (stuck || block_end - p < kChunk) score_carefully(reader, table, writer, tally, at);
         if (tally.remaining == 0) break;
     }
     // After a failed read: the current ticket's line with what it had, then
