@@ -6,25 +6,54 @@
 // one or two digits ending at each byte would have (ten times the byte
 // before, plus this one). Token ends (a byte that is not white space, before
 // one that is) come from a shift of the white-space mask, so the bytes
-// between numbers are never looked at one by one. Where the chunk holds only
-// such small numbers between white space, the usual shape, each draw's
-// members among them are found for all 64 bytes at once, by looking the
-// values up in the draw's bitmap of 0 to 99 with shuffles; the six ends of a
-// ticket are cut off the ends mask by one bit deposit, and its match counts
-// are the population counts of its ends among each draw's members. (A value
-// that stands twice in a draw counts twice for each of its numbers on a
-// ticket: the draw then has a second bitmap, of the values whose count has
-// bit 1 set, whose population count counts double. Where more than one
-// such bitmap would be needed, each number's counts are looked up instead;
-// where bit deposit is slow, the ends are cleared one at a time.) Longer
-// numbers and signs are converted on the spot by multiply-adds and counted
-// through the draw table's hash, up to the first byte that can belong to no
-// number. Everything else (a token that is not a plain 32-bit number, one
-// that runs past the chunk, the last bytes of a block, a failed read) is
-// left to the careful byte reader, one number at a time, and the chunk loop
-// goes on right after it. The careful reader is also the only one that
-// refills the block, after the finished lines have been written, so a pipe
-// behaves exactly as on the portable path.
+// between numbers are never looked at one by one. Here are the first 16 of a
+// chunk's bytes with their masks (bit i under byte i; "_" is a blank, "n" a
+// line feed), and the members of draw 1 = 3 7 9 12 30 45 among the numbers:
+//
+//   bytes      7  _  1  2  _  3  _  4  5  n  6  _  +  9  _  _
+//   digits     1  0  1  1  0  1  0  1  1  0  1  0  0  1  0  0
+//   spaces     0  1  0  0  1  0  1  0  0  1  0  1  0  0  1  1
+//   ends       1  0  0  1  0  1  0  0  1  0  1  0  0  1  0  0
+//   others     0  0  0  0  0  0  0  0  0  0  0  0  1  0  0  0
+//   values     7  .  1 12  .  3  .  4 45  .  6  .  .  9  .  .
+//   member 1   1  .  .  1  .  1  .  .  1  .  0  .  .  1  .  .
+//
+// (ends: not a space, before a space; others: neither digit nor space;
+// values: the value lane at each digit; member 1: whether the value at an
+// end stands in draw 1.)
+//
+// Where the chunk holds only small numbers between white space (the "plain"
+// shape; the '+' at byte 12 starts a token before a digit, so it is no
+// problem), each draw's members among them are found for all 64 bytes at once,
+// by looking the values up in the draw's bitmap of 0 to 99 with shuffles. A
+// ticket's six ends are cut off the ends mask (here bits 0, 3, 5, 8, 10 and
+// 13: the ticket 7 12 3 45 6 +9) by one bit deposit, and its match counts are
+// the population counts of its ends among each draw's members (5 for draw 1).
+// (A value that stands twice in a draw counts twice for each of its numbers on
+// a ticket: the draw then has a second bitmap, of the values whose count has
+// bit 1 set, whose population count counts double. Where more than one such
+// bitmap would be needed, each number's counts are looked up instead; where
+// bit deposit is slow, the ends are cleared one at a time.) Longer numbers and
+// signs are converted on the spot by multiply-adds and counted through the
+// draw table's hash, up to the first byte that can belong to no number.
+// Everything else (a token that is not a plain 32-bit number, one that reaches
+// the chunk's end, the last bytes of a block, a failed read) is left to the
+// next chunk or to the careful byte reader, one number at a time. The careful
+// reader is also the only one that refills the block, after the finished lines
+// have been written, so a pipe behaves exactly as on the portable path.
+//
+// In the code: chunk_masks computes a chunk's masks in one place; score_chunk
+// runs the phases over them in order (the plain run, the signed and long
+// numbers, the leading white space); and score_tickets_vector goes from chunk
+// to chunk in a loop that calls no function, so that the masks, bitmaps and
+// output position stay in registers, leaving the careful reader and the
+// flushing of lines to its outer turn, its one exit.
+//
+// Windows builds take the portable path: the Windows x64 convention keeps
+// the stack aligned to 16 bytes only, and GCC for Windows (MinGW-w64) does
+// not realign it for 32-byte AVX values (GCC bug 54412), so a 32-byte spill
+// that the compiler takes to be aligned may fault, in any build of changed
+// code. Other compilers there do not take this code's attributes.
 #pragma once
 
 #include <cstddef>
@@ -66,8 +95,8 @@ struct Chunk {
 };
 
 // Classifies the 32 bytes at `p`; `p[-1]` must be readable.
-TICKET_VECTOR_TARGET SCORER_ALWAYS_INLINE void classify32(const char* p, std::uint64_t& digits, std::uint64_t& spaces,
-                                                                            unsigned char* values) {
+TICKET_VECTOR_TARGET SCORER_ALWAYS_INLINE void classify32(const char* p, std::uint64_t& digits,
+                                                          std::uint64_t& spaces, unsigned char* values) {
     const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 1));
     const __m256i zero = _mm256_set1_epi8('0');
@@ -193,7 +222,7 @@ public:
     // chunk's spare lane (a count of trailing zeros of 0 is 64), as how many
     // there are is as unpredictable as the input.
     TICKET_VECTOR_TARGET SCORER_ALWAYS_INLINE PackedCounts counts_of(const Chunk& chunk,
-                                                                               std::uint64_t ends) const {
+                                                                     std::uint64_t ends) const {
         PackedCounts counts = 0;
 #pragma GCC unroll 5
         for (int i = 0; i < kNumbersPerDraw - 1; ++i, ends &= ends - 1)
@@ -202,7 +231,7 @@ public:
     }
     // The same for a whole ticket's six ends, unrolled.
     TICKET_VECTOR_TARGET SCORER_ALWAYS_INLINE PackedCounts counts_of_ticket(const Chunk& chunk,
-                                                                                      std::uint64_t ends) const {
+                                                                            std::uint64_t ends) const {
         PackedCounts counts = 0;
 #pragma GCC unroll 6
         for (int i = 0; i < kNumbersPerDraw; ++i, ends &= ends - 1)
@@ -240,7 +269,7 @@ public:
         for (std::size_t k = 0; k < kPlanes; ++k) members_[k] = low[k] | high[k] << 32;
     }
     TICKET_VECTOR_TARGET SCORER_ALWAYS_INLINE PackedCounts counts_of(const Chunk&,
-                                                                               std::uint64_t ends) const {
+                                                                     std::uint64_t ends) const {
         PackedCounts counts = 0;
         for (std::size_t k = 0; k < kPlanes; ++k) {
             const auto found = static_cast<PackedCounts>(__builtin_popcountll(members_[k] & ends));
@@ -249,7 +278,7 @@ public:
         return counts;
     }
     TICKET_VECTOR_TARGET SCORER_ALWAYS_INLINE PackedCounts counts_of_ticket(const Chunk& chunk,
-                                                                                      std::uint64_t ends) const {
+                                                                            std::uint64_t ends) const {
         return counts_of(chunk, ends);
     }
 
@@ -257,7 +286,7 @@ private:
     // Bit i of members[k]: value i, read as a number of one or two digits,
     // stands in plane k. Bytes that hold no such number give any bit.
     TICKET_VECTOR_TARGET SCORER_ALWAYS_INLINE void members32(const unsigned char* values,
-                                                                       std::uint64_t* members) const {
+                                                             std::uint64_t* members) const {
         const __m256i value = _mm256_load_si256(reinterpret_cast<const __m256i*>(values));
         // The byte of the bitmap (value / 8, below 16 for any value up to
         // 127) and the bit in it (1 << value % 8; the shuffle reads the low
@@ -291,17 +320,16 @@ struct ChunkMasks {
     std::uint64_t plain;     // the token ends before the first problem
 };
 
-// Classifies the 64 bytes at `p` into `chunk` and finds its token ends (a
-// byte that is not white space, before one that is: so a token that reaches
-// the chunk's last byte is left to the next chunk, which starts there), and
-// where the plain shape first breaks: numbers of one or
-// two digits between white space, maybe after a '+' or leading zeros, whose
-// values the chunk's value lanes hold. A problem is a byte that is neither
-// digit nor white space nor such a '+' (one that starts a token, before a
-// digit), or a digit other than 0 with two more digits after it. The '+'
-// and the zeros are looked for only where the first byte that may be a
-// problem is of either kind: the signed and long numbers of other input gain
-// nothing.
+// Classifies the 64 bytes at `p` into `chunk` and finds its token ends (a byte
+// that is not white space, before one that is: so a token that reaches the
+// chunk's last byte is left to the next chunk, which starts there), and where
+// the plain shape first breaks: numbers of one or two digits between white
+// space, maybe after a '+' or leading zeros, whose values the chunk's value
+// lanes hold. A problem is a byte that is neither digit nor white space nor
+// such a '+' (one that starts a token, before a digit), or a digit other than
+// 0 with two more digits after it. The '+' and the zeros are looked for only
+// where the first byte that may be a problem is of either kind: the signed and
+// long numbers of other input gain nothing.
 TICKET_VECTOR_TARGET SCORER_ALWAYS_INLINE ChunkMasks chunk_masks(const char* p, Chunk& chunk) {
     classify64(p, chunk);
     const std::uint64_t digits = chunk.digits;
@@ -332,7 +360,7 @@ struct SignedMasks {
 };
 
 TICKET_VECTOR_TARGET SCORER_ALWAYS_INLINE SignedMasks signed_masks(const char* p, const Chunk& chunk,
-                                                                                     const ChunkMasks& masks) {
+                                                                   const ChunkMasks& masks) {
     SignedMasks signed_ones;
     signed_ones.minus = signs_before_digits(p, chunk, '-');
     const std::uint64_t stray = masks.others & ~(signed_ones.minus | signs_before_digits(p, chunk, '+'));
@@ -363,7 +391,7 @@ SCORER_ALWAYS_INLINE bool finish_ticket(ResultWriter<Sink>& writer, TicketTally&
 // complete.
 template <class Sink, class Position>
 SCORER_ALWAYS_INLINE bool add_number(ResultWriter<Sink>& writer, TicketTally& tally, Position& at,
-                                                      PackedCounts number_counts) {
+                                     PackedCounts number_counts) {
     tally.counts += number_counts;
     return ++tally.numbers == kNumbersPerDraw && finish_ticket(writer, tally, at);
 }
