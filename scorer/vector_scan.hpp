@@ -176,9 +176,11 @@ TICKET_VECTOR_TARGET SCORER_ALWAYS_INLINE std::uint64_t digits_value(const char*
 TICKET_VECTOR_TARGET SCORER_ALWAYS_INLINE bool counts_of_digits(
     const char* p, unsigned digit_start, unsigned last, bool negative, const DrawTable& table, PackedCounts& counts) {
     if (last - digit_start >= kMaxDigits) return false;
-    const std::uint64_t magnitude = digits_value(p + last + 1, last - digit_start + 1);
-    if (magnitude > magnitude_limit(negative)) return false;
-    counts = table.counts_of(static_cast<std::int32_t>(signed_value(magnitude, negative)));
+    // Ten digits are below 2^34, so the signed value is exact in 64 bits,
+    // and one comparison tells whether it fits in 32.
+    const std::int64_t value = signed_value(digits_value(p + last + 1, last - digit_start + 1), negative);
+    if (value != static_cast<std::int32_t>(value)) return false;
+    counts = table.counts_of(static_cast<std::int32_t>(value));
     return true;
 }
 
