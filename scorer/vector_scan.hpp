@@ -513,19 +513,18 @@ TICKET_VECTOR_TARGET void score_tickets_vector(Reader& reader, const DrawTable& 
         // something. This loop calls no function.
         const char* p = reader.position();
         const char* const block_end = reader.block_end();
-        bool stuck = false;
         while (block_end - p >= kChunk && at.out <= room_for_chunk) {
             const char* const read_to = score_chunk<Cutter>(p, chunk, counter, table, writer, tally, at);
-            stuck = read_to == p;
-            if (stuck) break;
+            if (read_to == p) break;
             p = read_to;
             if (tally.remaining == 0) break;
         }
         reader.skip_to(p);
         if (tally.remaining == 0) break;
-        // Near the block's end, or at a token that only the careful reader
-        // reads (a full buffer just turns the loop again).
-        if (stuck || block_end - p < kChunk) score_carefully(reader, table, writer, tally, at);
+        // Then one number carefully, wherever the chunk loop stopped: near
+        // the block's end, at a token it does not read, or at a full buffer
+        // (the careful reader reads any number exactly).
+        score_carefully(reader, table, writer, tally, at);
         if (tally.remaining == 0) break;
     }
     // After a failed read: the current ticket's line with what it had, then
