@@ -34,13 +34,14 @@ pinned() {
     echo "$(stats <"$work/floor_times")|$(stats <"$work/our_times")"
 }
 
-# against_floor LABEL IN OUT PROGRAM TARGET: one line of pinned figures.
+# against_floor LABEL IN OUT PROGRAM [TARGET]: one line of pinned figures.
 against_floor() {
     both=$(pinned "$2" "$3" "$4")
     floor=${both%|*} ours=${both#*|}
-    printf '%-9s %3s MB  read floor %s  %s %s  %sx the floor (best %sx; target at most %sx)\n' \
+    target=${5:+; target at most ${5}x}
+    printf '%-9s %3s MB  read floor %s  %s %s  %sx the floor (best %sx%s)\n' \
         "$1" "$(($(wc -c <"$2") / 1000000))" "$(spread "$floor")" "$(basename "$4")" "$(spread "$ours")" \
-        "$(ratio "$(median "$ours")" "$(median "$floor")")" "$(ratio "$(best "$ours")" "$(best "$floor")")" "$5"
+        "$(ratio "$(median "$ours")" "$(median "$floor")")" "$(ratio "$(best "$ours")" "$(best "$floor")")" "$target"
 }
 
 family=$(grep -m 1 '^cpu family' /proc/cpuinfo | sed 's/.*: //')
@@ -60,7 +61,7 @@ for shape in typical irregular wide; do
 done
 against_floor "typical, output to /dev/null:" "$work/typical" /dev/null "$bin/scorer/ticket_scorer" 4.3
 "$bin/bench/portable_scorer" <"$work/typical" | cmp - "$work/out.typical"
-against_floor "typical, portable path forced:" "$work/typical" "$work/out" "$bin/bench/portable_scorer" "-"
+against_floor "typical, portable path forced:" "$work/typical" "$work/out" "$bin/bench/portable_scorer"
 echo "outputs identical to the fast-iostream baseline's on all three inputs, and the portable path's on the typical"
 
 ours=$(timed 5 "$work/typical" "$work/out" "$bin/scorer/ticket_scorer" | stats)

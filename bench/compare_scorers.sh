@@ -1,0 +1,56 @@
+#!/bin/sh
+# Times other builds of the scorer against this tree's on the three inputs
+# of scorer_bench.sh, in turns pinned to one CPU (each program once a
+# round, fifteen rounds), output to a file and to /dev/null; checks that
+# every program writes the same bytes. For a change's speed against the
+# commit before it, in one run:
+#   git worktree add /tmp/before HEAD~1 && cmake -S /tmp/before -B /tmp/before/build \
+#     -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF && cmake --build /tmp/before/build
+#   bench/compare_scorers.sh /tmp/before/build/scorer/ticket_scorer
+#   bench/compare_scorers.sh [-n TICKETS] SCORER...   (default 5000000)
+set -eu
+cd "$(dirname "$0")/.."
+tickets=5000000
+if [ "${1:-}" = -n ]; then
+    tickets=$2
+    shift 2
+fi
+[ $# -gt 0 ] || { echo "usage: bench/compare_scorers.sh [-n TICKETS] SCORER..." >&2; exit 2; }
+. bench/common.sh
+cpu=$(($(nproc) - 1))
+rounds=15
+
+"$bin/bench/generate_input" "$tickets" 1 >"$work/typical"
+"$bin/bench/generate_shaped_input" irregular "$tickets" 1 >"$work/irregular"
+"$bin/bench/generate_shaped_input" wide "$tickets" 1 >"$work/wide"
+sync "$work/typical" "$work/irregular" "$work/wide"
+
+ours=$(pwd)/$bin/scorer/ticket_scorer
+echo "tickets: $tickets (pinned to CPU $cpu: $(grep -m 1 'model name' /proc/cpuinfo | sed 's/.*: //'))"
+echo "times: median (best-worst) of $rounds rounds; this tree's ticket_scorer last"
+for shape in typical irregular wide; do
+    "$ours" <"$work/$shape" >"$work/expected"
+    for program in "$@"; do "$program" <"$work/$shape" | cmp - "$work/expected"; done
+    for out in "$work/out" /dev/null; do
+        n=0
+        for program in "$@" "$ours"; do : >"$work/times.$n"; n=$((n + 1)); done
+        round=0
+        while [ $round -lt $rounds ]; do
+            n=0
+            for program in "$@" "$ours"; do
+                timed 1 "$work/$shape" "$out" taskset -c "$cpu" "$program" >>"$work/times.$n"
+                n=$((n + 1))
+            done
+            round=$((round + 1))
+        done
+        [ "$out" = /dev/null ] && to=/dev/null || to=file
+        line=$(printf '%-9s to %-9s' "$shape" "$to")
+        n=0
+        for program in "$@" "$ours"; do
+            line="$line  $(spread "$(stats <"$work/times.$n")")"
+            n=$((n + 1))
+        done
+        echo "$line"
+    done
+done
+echo "outputs identical on all three inputs"
