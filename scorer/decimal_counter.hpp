@@ -1,8 +1,7 @@
 // Counts 1, 2, 3 and on as decimal text without converting a binary number
-// for each step. The text stands in 16 bytes, followed by a line feed, so
-// that writing a number is one 16-byte store: a step adds 1 to its units
-// digit, every tenth step also carries into the tens in the same addition,
-// and only every hundredth goes through the digits one by one.
+// for each step. The text stands in 16 bytes, followed by a line feed: a
+// step adds one to its units digit, and only every tenth step carries into
+// the digits before it, so that writing a number is one 16-byte store.
 #pragma once
 
 #include <charconv>
@@ -37,11 +36,8 @@ public:
     void advance() {
         if (++units_ < kBase) {
             text_ = add_bytes(text_, unit_);
-        } else if (++tens_ < kBase) {
-            // 9 to 0 in the units, one up in the tens, in one addition.
-            units_ = 0;
-            text_ = add_bytes(text_, tens_carry_);
         } else {
+            units_ = 0;
             carry();
         }
     }
@@ -67,32 +63,18 @@ private:
         text[length_] = '\n';
         text_ = bytes_of(text);
         units_ = value % kBase;
-        // Below 10 there are no tens: going past 9 takes carry().
-        tens_ = length_ == 1 ? kBase - 1 : value / kBase % kBase;
-        set_steps();
+        unit_ = unit_at(length_ - 1);
     }
 
-    // What a step adds to the text: 1 at the units digit; and where the
-    // units go from 9 to 0, that and 1 at the tens digit.
-    void set_steps() {
-        char unit[kWriteBytes] = {};
-        unit[length_ - 1] = 1;
-        unit_ = bytes_of(unit);
-        if (length_ >= 2) unit[length_ - 2] = 1;
-        unit[length_ - 1] = static_cast<char>(1 - static_cast<int>(kBase));
-        tens_carry_ = bytes_of(unit);
-    }
-
-    // The tens went past 9 too, every hundredth step: the digits before
-    // them that are 9 become 0 as well, and the first that is not goes up
-    // by one; where all were 9, the number is a 1 and zeros, one digit
-    // longer. (The text goes through an array here, a copy of it, so that
-    // the counter's own value need never be kept in memory.)
+    // The units digit went from 9 to 0: the digits before it that are 9
+    // become 0 too, and the first that is not goes up by one; where all were
+    // 9, the number is a 1 and zeros, one digit longer. (The text goes
+    // through an array here, a copy of it, so that the counter's own value
+    // need never be kept in memory.)
     void carry() {
         char text[kWriteBytes];
         const TextBytes old = text_;
         std::memcpy(text, &old, kWriteBytes);
-        units_ = 0;
         int digit = length_ - 1;
         while (digit >= 0 && text[digit] == '9') text[digit--] = '0';
         if (digit >= 0) {
@@ -102,10 +84,8 @@ private:
             text[length_] = '0';
             text[length_ + 1] = '\n';
             ++length_;
-            set_steps();
+            unit_ = unit_at(length_ - 1);
         }
-        // 0, but for 10, the one number that gains its tens here.
-        tens_ = static_cast<std::uint32_t>(text[length_ - 2] - '0');
         text_ = bytes_of(text);
     }
 
@@ -114,13 +94,16 @@ private:
         std::memcpy(&bytes, text, kWriteBytes);
         return bytes;
     }
+    static TextBytes unit_at(int digit) {
+        char unit[kWriteBytes] = {};
+        unit[digit] = 1;
+        return bytes_of(unit);
+    }
 
-    TextBytes text_;        // the digits, a line feed, then zeros
-    TextBytes unit_;        // see set_steps()
-    TextBytes tens_carry_;  // see set_steps()
+    TextBytes text_;  // the digits, a line feed, then zeros
+    TextBytes unit_;  // 1 at the units digit, 0 elsewhere
     int length_ = 0;
     std::uint32_t units_ = 0;  // the units digit's value
-    std::uint32_t tens_ = 0;   // the tens digit's value
 };
 
 }  // namespace scorer
