@@ -1,7 +1,6 @@
 // Counts 1, 2, 3 and on as decimal text without converting a binary number
-// for each step. The text stands in 16 bytes, followed by a line feed: a
-// step adds one to its units digit, and only every tenth step carries into
-// the digits before it, so that writing a number is one 16-byte store.
+// for each step: the text of the number divided by 100 is kept and renewed
+// only every hundredth step, and the last two digits come from a table.
 #pragma once
 
 #include <charconv>
@@ -10,100 +9,79 @@
 
 namespace scorer {
 
-#if (defined(__GNUC__) || defined(__clang__)) && !defined(SCORER_PLAIN_TEXT_BYTES)
-// Sixteen bytes as one value, which the compiler keeps in a vector register
-// and adds lane by lane in one instruction. (Other compilers get an array;
-// the tests build that too, with SCORER_PLAIN_TEXT_BYTES.)
-using TextBytes = unsigned char __attribute__((vector_size(16)));
-inline TextBytes add_bytes(TextBytes a, TextBytes b) { return a + b; }
-#else
-struct TextBytes {
-    unsigned char byte[16];
-};
-inline TextBytes add_bytes(TextBytes a, const TextBytes& b) {
-    for (int i = 0; i < 16; ++i) a.byte[i] = static_cast<unsigned char>(a.byte[i] + b.byte[i]);
-    return a;
-}
-#endif
-
 class DecimalCounter {
 public:
-    // This many bytes are stored by write(), whatever the number's length.
-    static constexpr int kWriteBytes = 16;
+    // At most this many bytes are stored by write(), even for shorter numbers.
+    static constexpr int kWriteBytes = 10;
 
-    explicit DecimalCounter(std::uint32_t start = 0) { set(start); }
+    explicit DecimalCounter(std::uint32_t start = 0)
+        : hundreds_(start / kStep), last_two_(start % kStep), hundreds_text_(render(hundreds_)) {}
 
     void advance() {
-        if (++units_ < kBase) {
-            text_ = add_bytes(text_, unit_);
-        } else {
-            units_ = 0;
-            carry();
+        if (++last_two_ == kStep) {
+            last_two_ = 0;
+            ++hundreds_;
+            hundreds_text_ = render(hundreds_);
         }
     }
 
-    // Writes the number's digits at `out`, a line feed after them, and
-    // returns the end of the digits (where the line feed is). The bytes up
-    // to out + kWriteBytes may be overwritten.
+    // Writes the number's digits at `out` and returns the end of them. The
+    // bytes up to out + kWriteBytes may be overwritten.
     char* write(char* out) const {
-        const TextBytes text = text_;
-        std::memcpy(out, &text, kWriteBytes);
-        return out + length_;
+        // Everything is loaded before the first store: a store through a char
+        // pointer could change the counter, as far as the compiler knows.
+        const int length = hundreds_text_.length;
+        const std::uint32_t last_two = last_two_;
+        const std::uint64_t hundreds = hundreds_text_.bytes;
+        const char* const pair = kPairs + 2 * last_two;
+        if (length == 0) {
+            // Below 100: one digit or two, without a leading zero. Two bytes
+            // go out either way (the table has a byte past every pair); a
+            // lone digit's second is overwritten next.
+            const unsigned one = last_two < 10;
+            std::uint16_t below_hundred;
+            std::memcpy(&below_hundred, pair + one, 2);
+            std::memcpy(out, &below_hundred, 2);
+            return out + 2 - one;
+        }
+        // The pair is a number too, rather than an array, which the
+        // compiler would keep in memory.
+        std::uint16_t last_digits;
+        std::memcpy(&last_digits, pair, 2);
+        std::memcpy(out, &hundreds, kHundredsBytes);
+        std::memcpy(out + length, &last_digits, 2);
+        return out + length + 2;
     }
 
 private:
-    static constexpr std::uint32_t kBase = 10;
-    // 2147483647 has ten digits; with the line feed they fit in the text.
-    static constexpr int kMostDigits = 10;
-    static_assert(kMostDigits + 1 <= kWriteBytes && sizeof(TextBytes) == kWriteBytes);
+    static constexpr std::uint32_t kStep = 100;
+    // 2147483647 / 100 has eight digits.
+    static constexpr int kHundredsBytes = 8;
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
 
-    void set(std::uint32_t value) {
-        char text[kWriteBytes] = {};
-        length_ = static_cast<int>(std::to_chars(text, text + kMostDigits, value).ptr - text);
-        text[length_] = '\n';
-        text_ = bytes_of(text);
-        units_ = value % kBase;
-        unit_ = unit_at(length_ - 1);
+    // The text of the hundreds (none for 0), its bytes kept in a number
+    // rather than an array, so that a counter is a few plain values that can
+    // stay in registers. They go in and out by memcpy, in the same order on
+    // every platform.
+    struct Text {
+        std::uint64_t bytes;
+        int length;
+    };
+    static Text render(std::uint32_t hundreds) {
+        char text[kHundredsBytes] = {};
+        const int length =
+            hundreds == 0 ? 0 : static_cast<int>(std::to_chars(text, text + kHundredsBytes, hundreds).ptr - text);
+        Text rendered{0, length};
+        std::memcpy(&rendered.bytes, text, kHundredsBytes);
+        return rendered;
     }
 
-    // The units digit went from 9 to 0: the digits before it that are 9
-    // become 0 too, and the first that is not goes up by one; where all were
-    // 9, the number is a 1 and zeros, one digit longer. (The text goes
-    // through an array here, a copy of it, so that the counter's own value
-    // need never be kept in memory.)
-    void carry() {
-        char text[kWriteBytes];
-        const TextBytes old = text_;
-        std::memcpy(text, &old, kWriteBytes);
-        int digit = length_ - 1;
-        while (digit >= 0 && text[digit] == '9') text[digit--] = '0';
-        if (digit >= 0) {
-            ++text[digit];
-        } else {
-            text[0] = '1';
-            text[length_] = '0';
-            text[length_ + 1] = '\n';
-            ++length_;
-            unit_ = unit_at(length_ - 1);
-        }
-        text_ = bytes_of(text);
-    }
-
-    static TextBytes bytes_of(const char* text) {
-        TextBytes bytes;
-        std::memcpy(&bytes, text, kWriteBytes);
-        return bytes;
-    }
-    static TextBytes unit_at(int digit) {
-        char unit[kWriteBytes] = {};
-        unit[digit] = 1;
-        return bytes_of(unit);
-    }
-
-    TextBytes text_;  // the digits, a line feed, then zeros
-    TextBytes unit_;  // 1 at the units digit, 0 elsewhere
-    int length_ = 0;
-    std::uint32_t units_ = 0;  // the units digit's value
+    std::uint32_t hundreds_;
+    std::uint32_t last_two_;
+    Text hundreds_text_;
 };
 
 }  // namespace scorer

@@ -98,12 +98,12 @@ private:
     static char* write_text(char* out, DecimalCounter& index, PackedCounts counts) {
         index.advance();
         out = index.write(out);
-        // Most tickets report nothing: their line ends with the line feed
-        // that the counter wrote after the index.
-        if (!any_reported(counts)) return out + 1;
-        for (int draw = 1; draw <= kDraws; ++draw) {
-            const int matches = match_count(counts, draw);
-            if (is_reported(draw, matches)) out = write_entry(out, draw, matches);
+        // Most tickets report nothing.
+        if (any_reported(counts)) {
+            for (int draw = 1; draw <= kDraws; ++draw) {
+                const int matches = match_count(counts, draw);
+                if (is_reported(draw, matches)) out = write_entry(out, draw, matches);
+            }
         }
         *out++ = '\n';
         return out;

@@ -1,5 +1,5 @@
 // The ticket index counter against std::to_string, across every change of
-// width and every carry, up to the largest count.
+// width and the wrap of its low eight digits, up to the largest count.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,12 +10,9 @@
 
 namespace {
 
-// The digits written, which must be followed by a line feed.
 std::string text_of(const scorer::DecimalCounter& counter) {
     char digits[scorer::DecimalCounter::kWriteBytes];
-    const char* const end = counter.write(digits);
-    EXPECT_EQ(*end, '\n');
-    return std::string(digits, static_cast<std::size_t>(end - digits));
+    return std::string(digits, counter.write(digits));
 }
 
 void expect_counts_from(std::uint32_t start, int steps) {
@@ -28,7 +25,7 @@ void expect_counts_from(std::uint32_t start, int steps) {
 
 TEST(DecimalCounter, CountsFromZeroLikeToString) { expect_counts_from(0, 120000); }
 
-TEST(DecimalCounter, CrossesEveryWidthAndEveryLengthOfCarry) {
+TEST(DecimalCounter, CrossesEveryWidthAndTheLowWrap) {
     for (std::uint32_t power = 10; power <= 1000000000u; power *= 10) expect_counts_from(power - 3, 6);
     for (std::uint32_t start : {99999990u, 199999995u, 999999995u, 1999999999u, 2147483630u})
         expect_counts_from(start, 18);
