@@ -49,3 +49,13 @@ ratio() {
         printf "%.0f", int(r / unit + 0.5) * unit }'
 }
 
+
+# generate_shapes TICKETS: the typical, irregular and wide inputs in $work,
+# written to disk before anything is timed (the kernel's write-back of half
+# a gigabyte would slow whatever runs beside it).
+generate_shapes() {
+    "$bin/bench/generate_input" "$1" 1 >"$work/typical"
+    "$bin/bench/generate_shaped_input" irregular "$1" 1 >"$work/irregular"
+    "$bin/bench/generate_shaped_input" wide "$1" 1 >"$work/wide"
+    sync "$work/typical" "$work/irregular" "$work/wide"
+}

@@ -20,10 +20,7 @@ fi
 cpu=$(($(nproc) - 1))
 rounds=15
 
-"$bin/bench/generate_input" "$tickets" 1 >"$work/typical"
-"$bin/bench/generate_shaped_input" irregular "$tickets" 1 >"$work/irregular"
-"$bin/bench/generate_shaped_input" wide "$tickets" 1 >"$work/wide"
-sync "$work/typical" "$work/irregular" "$work/wide"
+generate_shapes "$tickets"
 
 ours=$(pwd)/$bin/scorer/ticket_scorer
 echo "tickets: $tickets (pinned to CPU $cpu: $(grep -m 1 'model name' /proc/cpuinfo | sed 's/.*: //'))"

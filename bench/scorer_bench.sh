@@ -14,12 +14,7 @@ tickets=${1:-5000000}
 . bench/common.sh
 cpu=$(($(nproc) - 1))
 
-"$bin/bench/generate_input" "$tickets" 1 >"$work/typical"
-"$bin/bench/generate_shaped_input" irregular "$tickets" 1 >"$work/irregular"
-"$bin/bench/generate_shaped_input" wide "$tickets" 1 >"$work/wide"
-# The inputs' pages go to disk now, not while the runs are timed: the
-# kernel's write-back of half a gigabyte would slow whatever runs beside it.
-sync "$work/typical" "$work/irregular" "$work/wide"
+generate_shapes "$tickets"
 
 # pinned IN OUT PROGRAM: eleven alternating runs of the floor and PROGRAM on
 # IN, PROGRAM's output to OUT, as "FLOOR_STATS|PROGRAM_STATS" (best, median

@@ -37,8 +37,6 @@ struct StdoutSink {
     }
 };
 
-}  // namespace
-
 // The benchmarks build this program a second time with the portable path
 // forced, to time it on processors that would take the vector path.
 scorer::ScanPath scan_path() {
@@ -48,6 +46,8 @@ scorer::ScanPath scan_path() {
     return scorer::best_scan_path();
 #endif
 }
+
+}  // namespace
 
 int main() {
     scorer::use_binary_mode();

@@ -460,8 +460,8 @@ inline const char* after_leading_spaces(const char* p, const Chunk& chunk) {
     return p + (chunk.spaces == ~std::uint64_t{0} ? kChunk : lowest_bit(~chunk.spaces));
 }
 
-// Phases 1 to 3 over the chunk at `p`. Returns where reading goes on: `p` where the chunk starts with a token
-// that only the careful reader reads.
+// Phases 1 to 3 over the chunk at `p`. Returns where reading goes on: `p`
+// where the chunk starts with a token that only the careful reader reads.
 template <class Cutter, class Counter, class Sink, class Position>
 TICKET_VECTOR_TARGET SCORER_ALWAYS_INLINE const char* score_chunk(const char* p, Chunk& chunk, Counter& counter,
                                                                   const DrawTable& table, ResultWriter<Sink>& writer,
@@ -491,11 +491,10 @@ SCORER_ALWAYS_INLINE void score_carefully(Reader& reader, const DrawTable& table
 }
 
 // Reads and scores `remaining` tickets (at least 1) from `reader`, writing
-// their lines to `writer`, exactly as the portable loop does. Each turn
-// reads on from the reader's position: by the chunk's phases where a whole
-// chunk is in the block, else (or where they read nothing) one number
-// carefully. The loop has one exit, once the last
-// ticket is complete or a read failed.
+// their lines to `writer`, exactly as the portable loop does. Each turn reads
+// on from the reader's position: by the chunk's phases where a whole chunk is
+// in the block, else (or where they read nothing) one number carefully. The
+// loop has one exit, once the last ticket is complete or a read failed.
 template <class Counter, class Cutter, class Reader, class Sink>
 TICKET_VECTOR_TARGET void score_tickets_vector(Reader& reader, const DrawTable& table, ResultWriter<Sink>& writer,
                                                std::int64_t remaining) {
