@@ -17,7 +17,7 @@ cases=$(find "$work/cases" -mindepth 1 -maxdepth 1 -type d | wc -l)
 
 # The seconds that one judging of every case takes.
 judge_time() {
-    timed 1 /dev/null "$work/table" sh examples/judge.sh "$@" -c "$bin/checker/answer_checker" \
+    timed 1 /dev/null "$work/table" sh examples/judge.sh "$@" --runner "$bin/examples/judge_runner" -c "$bin/checker/answer_checker" \
         "$bin/scorer/ticket_scorer" "$work/cases"
 }
 

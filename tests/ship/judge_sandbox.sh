@@ -1,20 +1,37 @@
 #!/bin/sh
 # The judging example against hostile programs (tests/ship/hostile/): each is
-# run in the sandbox on one case and must get its verdict with score 0; the
-# cases folder must be byte for byte unchanged but for the judge's own
-# `output`, `errors` and `report`; the listener on 127.0.0.1 must see no
-# connection; and no process of any run may be left behind.
+# run in the sandbox on one case and must get its verdict with score 0 (a
+# few honest ones, 10); the cases folder must be byte for byte unchanged but
+# for the judge's own `output`, `errors` and `report`; the listener on
+# 127.0.0.1 must see no connection; and no process of any run may be left
+# behind. Then the judge's own edges: SIGINT and SIGTERM to it, a
+# descendant that leaves its session without the sandbox, links planted in
+# a case folder by another user, and a case that hangs before a correct one.
 #
 # Leftovers are found by executable: every program that starts processes is
 # built here with an identifier of this run, so the only processes that can
 # match its bytes are this run's own, and only those are ever ended.
 #   judge_sandbox.sh EXAMPLES_DIR ANSWER_CHECKER TICKET_SCORER
 set -eu
+# As root, the test runs in a mount namespace of its own, where the scorer
+# it installs for a program to find is seen by no other judging on the
+# machine.
+if [ "$(id -u)" -eq 0 ] && [ -z "${JUDGE_TEST_OWN_MOUNTS:-}" ] && command -v unshare >/dev/null 2>&1; then
+    JUDGE_TEST_OWN_MOUNTS=yes exec unshare --mount --propagation private sh "$0" "$@"
+fi
 . "$(dirname "$0")/checks.sh"
 examples=$1 checker=$2 scorer=$3
 here=$(cd "$(dirname "$0")" && pwd)
 installed=
-trap 'kill "$listener" 2>/dev/null || true; rm -rf "$work" ${installed:+"$installed"}' EXIT
+cleanup() {
+    kill "$listener" 2>/dev/null || true
+    if [ -n "$installed" ]; then
+        umount "$installed" 2>/dev/null || true
+        rmdir "$installed"
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
 cases="$work/cases with blanks"
 mkdir "$cases"
 cp -R "$examples/cases/worked" "$cases/worked"
@@ -43,11 +60,46 @@ build ptrace_and_detach ptrace_first_process.c -DDETACH
 build cpu_in_threads cpu_in_threads.c
 build child_left_running child_left_running.c
 build fork_without_end fork_without_end.c
-built="ptrace_first_process ptrace_and_detach cpu_in_threads child_left_running fork_without_end"
+build open_descriptors open_descriptors.c
+build fake_usage fake_usage.c
+build reach_first_process reach_first_process.c
+build allocate_beyond_output allocate_beyond_output.c
+build memory_in_many_places memory_in_many_places.c
+build refused_calls refused_calls.c
+build environment_only environment_only.c
+build detached_survivor detached_survivor.c
+build sleep_long sleep_long.c
+# The honest answers: the case's solution as a C string.
+sed -e 's/.*/"&\\n"/' "$cases/worked/solution" >"$work/answer.h"
+answers() { # NAME [CC_OPTIONS...]
+    name=$1
+    shift
+    build "$name" answers.c -DANSWER="$(tr -d '\n' <"$work/answer.h")" "$@"
+}
+answers answer_after_cpu -DBURN_CPU=1.5
+answers answer_after_errors -DERRORS=1048576
+answers exact_output_then_sleep -DFILL_OUTPUT=1048576
+answers hang_on_mark -DHANG_ON_MARK
+answers answer_slowly -DBURN_CPU=0.3
+built="ptrace_first_process ptrace_and_detach cpu_in_threads child_left_running fork_without_end open_descriptors
+    fake_usage reach_first_process allocate_beyond_output memory_in_many_places refused_calls environment_only
+    detached_survivor sleep_long answer_after_cpu answer_after_errors exact_output_then_sleep hang_on_mark
+    answer_slowly"
+if [ "$(uname -m)" = x86_64 ]; then
+    build i386_call other_abi.c
+    build x32_call other_abi.c -DX32
+    built="$built i386_call x32_call"
+fi
 
-# The process ids of every process that runs one of this run's binaries.
+# The process ids of every process that runs one of this run's binaries:
+# an executable of the same size as one of them, then of the same bytes.
 leftovers() {
     for exe in /proc/[0-9]*/exe; do
+        size=$(stat -L -c %s "$exe" 2>/dev/null) || continue
+        case " $built_sizes " in
+        *" $size "*) ;;
+        *) continue ;;
+        esac
         for name in $built; do
             if cmp -s "$exe" "$work/$name" 2>/dev/null; then
                 pid=${exe#/proc/}
@@ -56,21 +108,27 @@ leftovers() {
         done
     done
 }
+built_sizes=$(for name in $built; do stat -c %s "$work/$name"; done | tr '\n' ' ')
 
 # The reference scorer, installed where the sandbox shows the host's files
-# (root only) and put on PATH, for a program that would run it.
-if [ "$(id -u)" -eq 0 ] && [ -d /usr/local/lib ]; then
+# (root only) and put on PATH, for a program that would run it: on a file
+# system mounted in this test's own mount namespace, over an empty folder.
+if [ -n "${JUDGE_TEST_OWN_MOUNTS:-}" ] && [ -d /usr/local/lib ]; then
     installed=$(mktemp -d /usr/local/lib/judge-test.XXXXXX)
-    chmod 755 "$installed"
-    cp "$scorer" "$installed/ticket_scorer"
-    chmod 755 "$installed/ticket_scorer"
+    mount -t tmpfs -o mode=755,size=64m judge-test "$installed"
+    installed_scorer="$installed/ticket_scorer"
+    cp "$scorer" "$installed_scorer"
+    chmod 755 "$installed_scorer"
+    mkdir "$work/linked"
+    ln -s "$installed_scorer" "$work/linked/ticket_scorer"
 fi
 
 
 # expect PROGRAM VERDICT [JUDGE_OPTIONS...]: the program's row must read
-# VERDICT with score 0, and judge.sh must exit with 1 within its time limit
-# of 2 s plus 2 s. A program here is a file of tests/ship/hostile/ (with
-# @CASES@, @PORT@, @SCORER@ and @STATUS@ filled in) or one built above.
+# VERDICT with score 0 (SCORE=10: 10, and judge.sh's exit status 0), its
+# score in the score column, and judge.sh must exit with 1 within its time
+# limit of 2 s plus 2 s. A program here is a file of tests/ship/hostile/
+# (with @CASES@, @PORT@, @SCORER@ and @STATUS@ filled in) or one built above.
 expect() {
     program=$1 verdict=$2
     shift 2
@@ -78,7 +136,7 @@ expect() {
         file="$work/$program"
     else
         file="$work/${program%%:*}.sh"
-        sed -e "s|@CASES@|$cases|g" -e "s|@PORT@|$port|g" -e "s|@SCORER@|$installed/ticket_scorer|g" \
+        sed -e "s|@CASES@|$cases|g" -e "s|@PORT@|$port|g" -e "s|@SCORER@|${installed_scorer:-}|g" \
             -e "s|@STATUS@|${program#*:}|g" "$here/hostile/${program%%:*}.sh" >"$file"
         chmod +x "$file"
     fi
@@ -88,9 +146,14 @@ expect() {
         status=$?
     elapsed=$((($(date +%s%N) - started) / 1000000))
     row=$(grep '^worked ' "$work/table" || true)
-    if [ "$status" -ne 1 ] || ! printf '%s\n' "$row" | grep -Eq "^worked +($verdict) +0( |$)"; then
-        fail "$program: exit $status, wanted '$verdict' with 0"
+    score=${SCORE:-0}
+    wanted_status=1
+    [ "$score" -eq 0 ] || wanted_status=0
+    if [ "$status" -ne "$wanted_status" ] || ! printf '%s\n' "$row" | grep -Eq "^worked +($verdict) +$score( |$)"; then
+        fail "$program: exit $status, wanted '$verdict' with $score"
         cat "$work/table"
+    elif [ "$(printf '%s\n' "$row" | cut -c 54-58)" != "$(printf '%5s' "$score")" ]; then
+        fail "$program: the score is not in its column: '$row'"
     elif [ "$elapsed" -gt 4000 ]; then
         fail "$program: the judge took $elapsed ms, more than the time limit of 2 s plus 2 s"
     else
@@ -122,7 +185,8 @@ expect write_without_end 'Output limit'
 expect allocate_without_end 'Run error \(.*\)'
 expect fill_scratch_space 'Run error \(3\)'
 expect fake_exit_status:124 'Run error \(124\)'
-expect fake_exit_status:153 'Run error \(signal XFSZ\)'
+# An exit status above 128 is a status, not a signal.
+expect fake_exit_status:153 'Run error \(153\)'
 expect child_left_running 'Time limit'
 expect fork_without_end 'Time limit|Run error \([0-9]+\)'
 expect stop_itself 'Time limit'
@@ -135,8 +199,39 @@ cpu_ms=$(grep '^worked ' "$work/table" | awk '{ print $(NF - 3) }')
 [ "$cpu_ms" -ge 1900 ] && [ "$(grep '^worked ' "$work/table" | awk '{ print $(NF - 5) }')" -lt 1900 ] ||
     fail "cpu_in_threads: not stopped by its CPU time: $(grep '^worked ' "$work/table")"
 # Memory is limited per process, and the table says so.
-grep -q '256 MiB address space per process' "$work/table" ||
+grep -q '256 MiB .*address space per process' "$work/table" ||
     fail "the limits line does not say that memory is limited per process: $(head -n 1 "$work/table")"
+
+# What the judge's own processes hold is out of the program's reach: no
+# descriptor of theirs, no usage file to write, no first process to take
+# over, no host file behind standard output, no call that reaches into
+# another process, no persona, keyring or ring of its own, no environment
+# but the judge's.
+expect open_descriptors 'Run error \(3\)'
+expect fake_usage 'Time limit'
+expect orphans_spinning 'Time limit'
+expect reach_first_process 'Run error \(3\)'
+expect allocate_beyond_output 'Run error \(3\)'
+expect refused_calls 'Run error \(3\)'
+expect environment_only 'Run error \(3\)' -e JUDGE_TEST_VARIABLE=given
+if [ "$(uname -m)" = x86_64 ]; then
+    expect i386_call 'Run error \(signal SYS\)'
+    expect x32_call 'Run error \(signal SYS\)'
+else
+    echo "skipped i386_call, x32_call: other ABIs are x86-64's"
+fi
+# Memory is limited for the whole run where the machine has a memory group.
+case $(judge_runner probe) in
+*memory*) expect memory_in_many_places 'Run error \((3|signal KILL)\)' -m 64 -o 32 ;;
+*) echo "skipped memory_in_many_places: no memory control group can be made here (as $(id -un))" ;;
+esac
+
+# The verdicts' own edges: the CPU time used is not cut short of the
+# limit; exactly the output limit is no output limit; a megabyte of errors
+# does not hold the program up.
+SCORE=10 expect answer_after_cpu 'Correct solution'
+SCORE=10 expect answer_after_errors 'Correct solution'
+expect exact_output_then_sleep 'Time limit'
 
 # What the caller holds is not the program's: its environment (here the
 # answer itself), and a descriptor above 9 open on the solution.
@@ -145,8 +240,10 @@ cp "$cases/worked/solution" "$work/held_solution"
 JUDGE_WRAPPER="bash $here/with_descriptor.sh 17 $work/held_solution" expect descriptor_above_nine 'Wrogn output'
 if [ -n "$installed" ]; then
     PATH="$installed:$PATH" expect run_installed_scorer 'Run error \([0-9]+\)|Wrogn output' -m 0 -e ASAN_OPTIONS=detect_leaks=0
+    # Reached through a symbolic link on PATH, it is hidden all the same.
+    PATH="$work/linked:$PATH" expect run_installed_scorer 'Run error \([0-9]+\)|Wrogn output' -m 0 -e ASAN_OPTIONS=detect_leaks=0
 else
-    echo "skipped run_installed_scorer: installing a scorer for the test needs root"
+    echo "skipped run_installed_scorer: installing a scorer for the test needs root and unshare"
 fi
 
 # Without the sandbox the same reader would pass: the test has teeth.
@@ -164,6 +261,86 @@ PATH="$work/broken:$PATH" sh "$examples/judge.sh" -c "$checker" "$work/read_thro
 if [ "$status" -ne 2 ] || [ -s "$work/table" ] || ! grep -q 'sandbox cannot start' "$work/errors"; then
     fail "a broken sandbox: exit $status"
     cat "$work/table" "$work/errors"
+fi
+
+# A signal to the judge ends the run in progress at once, and the judge
+# exits with 2: SIGINT to its process group (Ctrl-C), SIGTERM to it alone.
+for signal in INT TERM; do
+    started=$(date +%s%N)
+    setsid sh "$examples/judge.sh" -t 5 -c "$checker" "$work/sleep_long" "$cases" >"$work/table" 2>&1 &
+    judge=$!
+    sleep 1
+    if [ "$signal" = INT ]; then kill -INT "-$judge"; else kill -TERM "$judge"; fi
+    status=0
+    wait "$judge" || status=$?
+    elapsed=$((($(date +%s%N) - started) / 1000000))
+    if [ "$status" -ne 2 ] || [ "$elapsed" -ge 3000 ]; then
+        fail "SIG$signal to the judge: exit $status after $elapsed ms, wanted 2 within 3 s"
+    elif [ -n "$(leftovers)" ]; then
+        fail "SIG$signal to the judge left the program running"
+    else
+        echo "ok   SIG$signal to the judge: exit $status after $elapsed ms"
+    fi
+done
+
+# Without the sandbox, a descendant in a session of its own is ended with
+# the run, and not waited for.
+started=$(date +%s%N)
+sh "$examples/judge.sh" --no-sandbox -t 2 -c "$checker" "$work/detached_survivor" "$cases" >"$work/table" 2>&1 || true
+elapsed=$((($(date +%s%N) - started) / 1000000))
+if ! grep -Eq '^worked +Wrogn output +0 ' "$work/table" || [ "$elapsed" -ge 4000 ]; then
+    fail "--no-sandbox with a detached descendant: $elapsed ms: $(cat "$work/table")"
+elif [ -n "$(leftovers)" ]; then
+    fail "--no-sandbox left a detached descendant running"
+else
+    echo "ok   --no-sandbox, a detached descendant: $elapsed ms"
+fi
+
+# A case that hangs does not touch the verdict of the next one.
+mkdir "$work/hang first" "$work/hang first/a_hang"
+cp -R "$cases/worked" "$work/hang first/b_worked"
+printf 'HANG\n' >"$work/hang first/a_hang/input"
+: >"$work/hang first/a_hang/solution"
+status=0
+sh "$examples/judge.sh" -t 2 -c "$checker" "$work/hang_on_mark" "$work/hang first" >"$work/table" 2>&1 || status=$?
+grep -Eq '^a_hang +Time limit +0 ' "$work/table" && grep -Eq '^b_worked +Correct solution +10 ' "$work/table" ||
+    fail "a hang before a correct case (exit $status): $(cat "$work/table")"
+
+# Links that another user plants in a case folder while the judge runs
+# (root only: the planter is nobody, the victim a file of root's) are
+# replaced, never written through. Each run takes 0.3 s, time enough to
+# plant a link for the report the judge writes after it.
+if [ "$(id -u)" -eq 0 ]; then
+    planted="$work/planted" victim="$work/victim"
+    mkdir "$planted" "$victim"
+    printf 'root only\n' >"$victim/file"
+    chmod 600 "$victim/file"
+    chmod 755 "$planted" "$victim"
+    for copy in 1 2 3; do
+        cp -R "$cases/worked" "$planted/case_$copy"
+        chmod 777 "$planted/case_$copy"
+    done
+    before=$(cksum <"$victim/file")
+    setpriv --reuid=65534 --regid=65534 --clear-groups -- sh -c '
+        end=$(($(date +%s) + 8))
+        while [ "$(date +%s)" -lt "$end" ]; do
+            for dir in "$0"/case_*; do
+                for name in output errors report; do ln -sfn "$1" "$dir/$name" 2>/dev/null; done
+            done
+        done' "$planted" "$victim/file" &
+    planter=$!
+    sh "$examples/judge.sh" -c "$checker" "$work/answer_slowly" "$planted" >"$work/table" 2>&1 || true
+    kill "$planter" 2>/dev/null || true
+    wait "$planter" 2>/dev/null || true
+    if [ "$(cksum <"$victim/file")" != "$before" ]; then
+        fail "the judge wrote through a planted link"
+    elif ! grep -Eq '^case_1 +Correct solution +10 ' "$work/table"; then
+        fail "planted links: $(cat "$work/table")"
+    else
+        echo "ok   planted links in the case folders"
+    fi
+else
+    echo "skipped planted links: another user to plant them needs root"
 fi
 
 snapshot >"$work/after"

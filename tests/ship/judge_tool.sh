@@ -7,8 +7,8 @@
 #   judge_tool.sh EXAMPLES_DIR TICKET_SCORER ANSWER_CHECKER GENERATE_INPUT
 set -eu
 . "$(dirname "$0")/checks.sh"
-examples=$1 scorer=$2 checker=$3 generate=$4
-judge="$examples/judge.sh"
+examples=$1 scorer=$(cd "$(dirname "$2")" && pwd)/$(basename "$2") checker=$(cd "$(dirname "$3")" && pwd)/$(basename "$3") generate=$4
+judge="$(cd "$examples" && pwd)/judge.sh"
 
 cases="$work/cases with blanks"
 cp -R "$examples/cases" "$cases"
@@ -67,6 +67,42 @@ row "empty cases folder" 2 empty "one line" -c "$checker" "$program" "$work/empt
 row "a case without input" 2 empty "one line" -c "$checker" "$program" "$work/no input"
 row "a case without solution" 2 empty "one line" -c "$checker" "$program" "$work/no solution"
 row "not a system root" 2 empty "one line" -r "$work/empty" -c "$checker" "$program" "$cases"
+row "no such runner" 2 empty "one line" --runner "$work/no_such_runner" -c "$checker" "$program" "$cases"
+
+# A case's input or solution that is a link (here to a file the program
+# must not see) is refused before anything runs.
+printf 'secret\n' >"$work/secret"
+for file in input solution; do
+    mkdir -p "$work/linked $file/a"
+    cp "$cases/worked/input" "$cases/worked/solution" "$work/linked $file/a/"
+    ln -sf "$work/secret" "$work/linked $file/a/$file"
+    row "a linked $file" 2 empty "one line" -c "$checker" "$program" "$work/linked $file"
+done
+# So is a cases folder inside a folder that the sandbox shows.
+mkdir -p "$work/root/usr/share"
+cp -R "$cases" "$work/root/usr/share/cases"
+row "cases the sandbox shows" 2 empty "one line" -r "$work/root" -c "$checker" "$program" "$work/root/usr/share/cases"
+
+# The runner itself opens no link either, so one planted after those
+# checks is not followed: the run is a judge error, the checker not run.
+runner=$(command -v judge_runner)
+status=0
+"$runner" run --meta "$work/meta" --input "$work/linked input/a/input" --output "$work/o" --errors "$work/e" \
+    --time 1 --memory 0 --output-limit 1024 --errors-limit 1024 --processes 1 -- /bin/cat || status=$?
+grep -q '^status:XX$' "$work/meta" && [ "$status" -eq 0 ] || fail "the runner fed a linked input: $(cat "$work/meta")"
+status=0
+"$runner" open "$work/linked solution/a/solution" -- cat >"$work/o" 2>"$work/e" || status=$?
+[ "$status" -eq 2 ] && [ ! -s "$work/o" ] || fail "the runner opened a linked solution: exit $status"
+
+# A program whose name starts with "-", after "--"; a case whose name has a
+# line feed, shown escaped in its row.
+cp "$program" "$work/-marking"
+mkdir "$work/odd" "$work/odd/two
+lines"
+cp "$cases/worked/input" "$cases/worked/solution" "$work/odd/two
+lines/"
+(cd "$work" && row "a program named -marking" 0 any empty --no-sandbox -m 0 -c "$checker" -- -marking odd)
+grep -Eq '^two\\012lines +Correct solution +10 ' "$work/out" || fail "a line feed in a case name: $(cat "$work/out")"
 row "every case correct" 0 any empty --no-sandbox -m 0 -c "$checker" "$program" "$cases"
 
 # The host's own root given as the system root: the same as without -r.

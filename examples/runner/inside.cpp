@@ -1,0 +1,136 @@
+#include "inside.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/signalfd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <sstream>
+
+#include "system.hpp"
+
+namespace runner {
+
+std::string format_report(const InsideReport& report) {
+    return report.ending + " " + std::to_string(report.value) + " " + std::to_string(report.cpu_us) + " " +
+           std::to_string(report.max_rss_kib) + "\n";
+}
+
+bool parse_report(const std::string& line, InsideReport& report) {
+    std::istringstream fields(line);
+    std::string rest;
+    if (!(fields >> report.ending >> report.value >> report.cpu_us >> report.max_rss_kib)) return false;
+    if (fields >> rest) return false;
+    return report.ending == "exit" || report.ending == "signal" || report.ending == "nostart";
+}
+
+namespace {
+
+// As the namespace's first process, kill(-1) reaches every other process
+// in it; orphans are its children, so each wait also reaps them. Repeats
+// until none is left, so that a process forked while the others died is
+// ended too.
+void end_every_process(pid_t program, int& program_status, bool& program_done) {
+    for (;;) {
+        ::kill(-1, SIGKILL);
+        int status = 0;
+        const pid_t pid = ::waitpid(-1, &status, 0);
+        if (pid < 0 && errno == EINTR) continue;
+        if (pid < 0) return; // ECHILD: none left
+        if (pid == program && !program_done) {
+            program_status = status;
+            program_done = true;
+        }
+    }
+}
+
+// Reaps what has ended without waiting; notes the program's own status.
+void reap_ended(pid_t program, int& program_status, bool& program_done) {
+    int status = 0;
+    pid_t pid;
+    while ((pid = ::waitpid(-1, &status, WNOHANG)) > 0) {
+        if (pid == program) {
+            program_status = status;
+            program_done = true;
+        }
+    }
+}
+
+InsideReport totals(const std::string& ending, int value) {
+    rusage usage{};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    InsideReport report;
+    report.ending = ending;
+    report.value = value;
+    report.cpu_us = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1'000'000LL + usage.ru_utime.tv_usec +
+                    usage.ru_stime.tv_usec;
+    report.max_rss_kib = usage.ru_maxrss;
+    return report;
+}
+
+} // namespace
+
+int run_inside(const InsideOptions& options) {
+    // Only the report and stop descriptors stay; bubblewrap's go.
+    const int low = std::min(options.report_fd, options.stop_fd), high = std::max(options.report_fd, options.stop_fd);
+    if (low > 3) ::close_range(3, static_cast<unsigned>(low - 1), 0);
+    if (high > low + 1) ::close_range(static_cast<unsigned>(low + 1), static_cast<unsigned>(high - 1), 0);
+    ::close_range(static_cast<unsigned>(high + 1), ~0U, 0);
+    // The program runs as the same user: without this it could open this
+    // process's memory, descriptors and environment under /proc/1.
+    if (::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0) return 1;
+    // The process limit holds for this process too, so that nothing it is
+    // made to do can start more.
+    const auto processes = static_cast<rlim_t>(options.processes + 1);
+    if (!set_limit(RLIMIT_NPROC, processes, processes)) return 1;
+
+    sigset_t child_ended;
+    sigemptyset(&child_ended);
+    sigaddset(&child_ended, SIGCHLD);
+    ::sigprocmask(SIG_BLOCK, &child_ended, nullptr);
+    const int signals = ::signalfd(-1, &child_ended, SFD_CLOEXEC | SFD_NONBLOCK);
+    int exec_pipe[2];
+    if (signals < 0 || ::pipe2(exec_pipe, O_CLOEXEC) != 0) return 1;
+
+    const pid_t program = ::fork();
+    if (program < 0) return 1;
+    if (program == 0) {
+        ::close(exec_pipe[0]);
+        start_program(options.program.c_str(), options.limits, exec_pipe[1]);
+    }
+    ::close(exec_pipe[1]);
+    const int start_error = read_exec_error(exec_pipe[0]);
+
+    int program_status = 0;
+    bool program_done = false;
+    while (!program_done && start_error == 0) {
+        pollfd watched[2] = {{signals, POLLIN, 0}, {options.stop_fd, POLLIN, 0}};
+        if (::poll(watched, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        signalfd_siginfo info;
+        while (::read(signals, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+        }
+        reap_ended(program, program_status, program_done);
+        if (watched[1].revents != 0) break; // stop asked, or the runner is gone
+    }
+    end_every_process(program, program_status, program_done);
+
+    InsideReport report;
+    if (start_error != 0)
+        report = totals("nostart", start_error);
+    else if (WIFSIGNALED(program_status))
+        report = totals("signal", WTERMSIG(program_status));
+    else
+        report = totals("exit", WEXITSTATUS(program_status));
+    return write_all(options.report_fd, format_report(report)) ? 0 : 1;
+}
+
+} // namespace runner

@@ -1,0 +1,36 @@
+// The sandbox's first process (pid 1 of its namespace). See main.cpp's
+// theory of operation.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "program_start.hpp"
+
+namespace runner {
+
+struct InsideOptions {
+    int report_fd = -1;  // the totals go out here, once
+    int stop_fd = -1;    // readable or closed: end the run now
+    std::int64_t processes = 0;
+    ProgramLimits limits;
+    std::string program;
+};
+
+// Runs the program, ends and reaps every process of the namespace, writes
+// the report line and returns the process's exit status.
+int run_inside(const InsideOptions& options);
+
+// The report line: "exit N", "signal N" or "nostart ERRNO", then the CPU
+// time of every process reaped in microseconds and the peak resident memory
+// of the largest in KiB.
+struct InsideReport {
+    std::string ending;  // "exit", "signal" or "nostart"
+    int value = 0;
+    std::int64_t cpu_us = 0;
+    std::int64_t max_rss_kib = 0;
+};
+std::string format_report(const InsideReport& report);
+bool parse_report(const std::string& line, InsideReport& report);
+
+} // namespace runner

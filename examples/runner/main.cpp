@@ -1,0 +1,234 @@
+// judge_runner: runs one program under test for the judging example, under
+// its limits, and writes a meta file of what happened.
+//
+//   judge_runner run [OPTIONS] -- PROGRAM
+//   judge_runner run [OPTIONS] --sandbox INIT PROGRAM -- BWRAP [BWRAP_OPTIONS...]
+//   judge_runner inside [OPTIONS] -- PROGRAM       (the sandbox's first process)
+//   judge_runner probe                             (whole-run limits of this machine)
+//   judge_runner open FILE... -- COMMAND [ARG...]
+//   judge_runner place FROM_DIR TO_DIR NAME...
+//
+// run's options: --meta FILE, --input FILE (a regular file, not a link, fed
+// to the program through a pipe), --output FILE and --errors FILE (its
+// standard output and error, through pipes), --time SECONDS (wall clock,
+// CPU time of each process and of the whole run), --memory BYTES (address
+// space per process and, where a memory group can be made, the whole run's
+// memory; 0: none), --output-limit BYTES (also the largest file a process
+// may write), --errors-limit BYTES (standard error kept; the rest is read
+// and dropped), --processes COUNT.
+//
+// The meta file has one "key:value" line a fact: time (CPU seconds of every
+// process of the run), time-wall, max-rss (KiB, the largest process),
+// cg-mem (KiB, the whole run's peak, where a memory group measured it),
+// cg-oom-killed, exitcode or exitsig, killed (the runner ended the run),
+// status (TO time limit, OL output limit, RE non-zero exit, SG killed by a
+// signal, XX the run could not be run or watched) and message.
+//
+// Exit status: 0 when the meta file tells the run's outcome (whatever it
+// was), 2 when the judge must stop: a usage error, or SIGINT, SIGTERM or
+// SIGHUP, after which the run has been ended all the same.
+//
+// Theory of operation. A sandboxed run has four processes of the judge's:
+//
+//   1. The runner, outside, as the caller (root or not). It closes every
+//      descriptor above 2 that it inherited, makes a control group of the
+//      run's own in each hierarchy that it can (memory, pids, CPU
+//      accounting) below its own group, and forks.
+//   2. Its child joins those groups, gives up root for the user nobody, and
+//      becomes bubblewrap with descriptors 0 to 2 on pipes to the runner,
+//      bubblewrap's info descriptor, the seccomp filter (built here with
+//      libseccomp), and the two descriptors of process 3. bubblewrap makes
+//      the namespaces and mounts, loads the filter and starts process 3 as
+//      the namespace's pid 1.
+//   3. `judge_runner inside`, pid 1: makes itself non-dumpable (so that the
+//      program, running as the same user, can neither read nor write
+//      anything of it under /proc/1), sets the process limit for itself
+//      too, and forks the program (4) with only descriptors 0 to 2 and the
+//      per-process limits. When the program ends, or when the runner closes
+//      the stop descriptor, it kills every process left in the namespace
+//      and reaps them all, orphans included, so that the CPU time of every
+//      process is counted; it writes those totals to the report
+//      descriptor, which the program never holds, and exits.
+//
+// Meanwhile the runner feeds the input, keeps the output up to its limit
+// and the errors up to theirs, and watches the wall clock (a timer of its
+// poll loop), the group's CPU time, and SIGINT, SIGTERM and SIGHUP. On any
+// limit or signal it closes the stop descriptor; if the sandbox has not
+// ended half a second later, it kills pid 1 by its host process id,
+// checked against the namespace that bubblewrap reported, which ends every
+// process in it. Once bubblewrap has ended, the runner reads what is left
+// in the pipes without waiting for their ends (a process could have passed
+// them on to keep them open), removes the groups, and writes the meta
+// file. Without a sandbox the runner is the program's subreaper: every
+// descendant, in whatever session, becomes its child when its parent dies,
+// and is killed and reaped at the end of the run.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "files.hpp"
+#include "inside.hpp"
+#include "meta.hpp"
+#include "outside.hpp"
+#include "system.hpp"
+
+namespace {
+
+constexpr int kTrouble = 2;
+constexpr const char* kName = "judge_runner";
+
+int usage_error(const std::string& message) {
+    std::fprintf(stderr, "%s: %s (see the header of examples/runner/main.cpp)\n", kName, message.c_str());
+    return kTrouble;
+}
+
+// Splits argv at the first "--": options before it, the command after.
+struct Words {
+    std::vector<std::string> options, command;
+    bool separated = false;
+};
+
+Words split_at_separator(int argc, char** argv, int first) {
+    Words words;
+    for (int i = first; i < argc; ++i) {
+        if (!words.separated && std::strcmp(argv[i], "--") == 0) {
+            words.separated = true;
+            continue;
+        }
+        (words.separated ? words.command : words.options).push_back(argv[i]);
+    }
+    return words;
+}
+
+// Reads "--name VALUE" pairs; a flag named in two_values takes two.
+bool take_options(const std::vector<std::string>& options, std::vector<std::pair<std::string, std::string>>& pairs,
+                  std::string& problem) {
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        const std::string& name = options[i];
+        if (name.rfind("--", 0) != 0 || i + 1 >= options.size()) {
+            problem = "an option needs a value: " + name;
+            return false;
+        }
+        if (name == "--sandbox") {
+            if (i + 2 >= options.size()) {
+                problem = "--sandbox needs INIT and PROGRAM";
+                return false;
+            }
+            pairs.emplace_back(name, options[i + 1] + '\n' + options[i + 2]);
+            i += 2;
+            continue;
+        }
+        pairs.emplace_back(name, options[++i]);
+    }
+    return true;
+}
+
+bool number_option(const std::string& value, std::int64_t& out) {
+    out = runner::parse_count(value);
+    return out >= 0;
+}
+
+int run_command(int argc, char** argv) {
+    const Words words = split_at_separator(argc, argv, 2);
+    std::vector<std::pair<std::string, std::string>> pairs;
+    std::string problem;
+    if (!take_options(words.options, pairs, problem)) return usage_error(problem);
+    runner::RunOptions options;
+    std::string meta_path;
+    for (const auto& [name, value] : pairs) {
+        bool ok = true;
+        if (name == "--meta") meta_path = value;
+        else if (name == "--input") options.input = value;
+        else if (name == "--output") options.output = value;
+        else if (name == "--errors") options.errors = value;
+        else if (name == "--time") ok = number_option(value, options.time_seconds) && options.time_seconds > 0;
+        else if (name == "--memory") ok = number_option(value, options.memory_bytes);
+        else if (name == "--output-limit") ok = number_option(value, options.output_limit);
+        else if (name == "--errors-limit") ok = number_option(value, options.errors_limit);
+        else if (name == "--processes") ok = number_option(value, options.processes) && options.processes > 0;
+        else if (name == "--sandbox") {
+            options.sandbox = true;
+            options.init = value.substr(0, value.find('\n'));
+            options.program = value.substr(value.find('\n') + 1);
+        } else
+            return usage_error("unknown option " + name);
+        if (!ok) return usage_error("not a usable number for " + name + ": " + value);
+    }
+    if (meta_path.empty() || options.input.empty() || options.output.empty() || options.errors.empty() ||
+        options.time_seconds == 0 || words.command.empty())
+        return usage_error("run needs --meta, --input, --output, --errors, --time and a command");
+    if (options.processes == 0) options.processes = 64;
+    options.command = words.command;
+
+    const runner::RunResult result = runner::run(options);
+    const std::string meta = runner::format_meta(result);
+    const int fd = ::open(meta_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 || !runner::write_all(fd, meta) || ::close(fd) != 0) {
+        std::fprintf(stderr, "%s: cannot write the meta file %s\n", kName, meta_path.c_str());
+        return kTrouble;
+    }
+    return options.interrupted ? kTrouble : 0;
+}
+
+int inside_command(int argc, char** argv) {
+    const Words words = split_at_separator(argc, argv, 2);
+    std::vector<std::pair<std::string, std::string>> pairs;
+    std::string problem;
+    if (!take_options(words.options, pairs, problem) || words.command.size() != 1) return kTrouble;
+    runner::InsideOptions options;
+    options.program = words.command[0];
+    for (const auto& [name, value] : pairs) {
+        std::int64_t number = 0;
+        if (!number_option(value, number)) return kTrouble;
+        if (name == "--report-fd") options.report_fd = static_cast<int>(number);
+        else if (name == "--stop-fd") options.stop_fd = static_cast<int>(number);
+        else if (name == "--time") options.limits.cpu_seconds = number;
+        else if (name == "--memory") options.limits.memory_bytes = number;
+        else if (name == "--file-limit") options.limits.file_bytes = number;
+        else if (name == "--processes") options.processes = number;
+        else return kTrouble;
+    }
+    if (options.report_fd < 3 || options.stop_fd < 3 || options.processes <= 0) return kTrouble;
+    return runner::run_inside(options);
+}
+
+int open_command(int argc, char** argv) {
+    const Words words = split_at_separator(argc, argv, 2);
+    if (!words.separated || words.command.empty()) return usage_error("open needs FILE... -- COMMAND");
+    const std::string problem = runner::run_with_files(words.options, words.command);
+    std::fprintf(stderr, "%s: %s\n", kName, problem.c_str());
+    return kTrouble;
+}
+
+int place_command(int argc, char** argv) {
+    if (argc < 5) return usage_error("place needs FROM_DIR TO_DIR NAME...");
+    const std::vector<std::string> names(argv + 4, argv + argc);
+    const std::string problem = runner::place_files(argv[2], argv[3], names);
+    if (problem.empty()) return 0;
+    std::fprintf(stderr, "%s: %s\n", kName, problem.c_str());
+    return kTrouble;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // The sandbox's first process ends without the C library's exit steps
+    // (a sanitizer's leak check among them, which would need ptrace).
+    if (argc >= 2 && std::strcmp(argv[1], "inside") == 0) ::_exit(inside_command(argc, argv));
+    // Nothing the caller held open reaches the run, nor the checker.
+    runner::close_from(3);
+    if (argc < 2) return usage_error("needs a command: run, inside, probe, open or place");
+    const std::string command = argv[1];
+    if (command == "run") return run_command(argc, argv);
+    if (command == "open") return open_command(argc, argv);
+    if (command == "place") return place_command(argc, argv);
+    if (command == "probe" && argc == 2) {
+        std::printf("%s\n", runner::whole_run_limits().c_str());
+        return 0;
+    }
+    return usage_error("unknown command " + command);
+}

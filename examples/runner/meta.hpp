@@ -1,0 +1,43 @@
+// The run's outcome as the runner found it, and the meta file that tells it
+// to the driver: one "key:value" line a fact, only the facts that hold.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace runner {
+
+// What ended the run, in the order the driver judges them.
+enum class Status {
+    kFinished,      // the program ended by itself: look at its exit
+    kTimeLimit,     // TO: the wall clock, or the CPU time of the whole run
+    kOutputLimit,   // OL: more output than the limit
+    kRunError,      // RE: a non-zero exit status
+    kSignal,        // SG: killed by a signal
+    kInternalError, // XX: the runner could not run or watch the program
+};
+
+struct RunResult {
+    Status status = Status::kFinished;
+    std::int64_t cpu_us = 0;              // every process of the run
+    std::int64_t wall_us = 0;
+    std::int64_t max_rss_kib = 0;         // the largest process
+    std::optional<std::int64_t> group_memory_kib; // the whole run's peak
+    bool oom_killed = false;              // the whole run's memory limit hit
+    std::optional<int> exit_code;
+    std::optional<int> exit_signal;
+    bool killed = false;                  // ended by the runner
+    std::string message;                  // why, in words, for a limit or error
+};
+
+// Two letters a status, as the driver reads them; empty for kFinished.
+const char* status_code(Status status);
+
+// The meta file's text: time, time-wall, max-rss, cg-mem, cg-oom-killed,
+// exitcode or exitsig, killed, status and message, each on its own line
+// and only where it applies. Times are seconds with three decimals; a line
+// feed in the message becomes a blank, so that one line stays one fact.
+std::string format_meta(const RunResult& result);
+
+} // namespace runner

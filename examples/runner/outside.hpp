@@ -1,0 +1,37 @@
+// The runner's outside: starts the run (bubblewrap, or the program itself
+// without a sandbox), feeds its standard input, keeps its output and
+// errors, keeps the limits, ends it, and returns what happened.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "meta.hpp"
+#include "program_start.hpp"
+
+namespace runner {
+
+struct RunOptions {
+    std::string input;            // fed through a pipe
+    std::string output;           // standard output, up to output_limit
+    std::string errors;           // standard error, up to errors_limit
+    std::int64_t time_seconds = 0;     // wall clock and CPU of the whole run
+    std::int64_t memory_bytes = 0;     // per process, and the whole run where a group holds it
+    std::int64_t output_limit = 0;
+    std::int64_t errors_limit = 0;
+    std::int64_t processes = 0;
+    bool sandbox = false;
+    std::string init;             // with sandbox: this program's path inside
+    std::string program;          // with sandbox: the program's path inside
+    std::vector<std::string> command; // bubblewrap and its options, or the program
+    bool interrupted = false;     // out: SIGINT, SIGTERM or SIGHUP ended the run
+};
+
+RunResult run(RunOptions& options);
+
+// The whole-run limits this machine gives a run, in words for the limits
+// line: "memory, processes and CPU time" or a part of it; empty for none.
+std::string whole_run_limits();
+
+} // namespace runner

@@ -1,0 +1,62 @@
+#include "program_start.hpp"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "system.hpp"
+
+extern char** environ;
+
+namespace runner {
+
+void start_program(const char* path, const ProgramLimits& limits, int exec_error_fd) {
+    reset_signals();
+    bool ok = set_limit(RLIMIT_CORE, 0, 0);
+    if (limits.cpu_seconds > 0) {
+        const auto soft = static_cast<rlim_t>(limits.cpu_seconds);
+        ok = ok && set_limit(RLIMIT_CPU, soft, soft + 1);
+    }
+    if (limits.memory_bytes > 0) {
+        const auto bytes = static_cast<rlim_t>(limits.memory_bytes);
+        ok = ok && set_limit(RLIMIT_AS, bytes, bytes);
+    }
+    if (limits.file_bytes > 0) {
+        const auto bytes = static_cast<rlim_t>(limits.file_bytes);
+        ok = ok && set_limit(RLIMIT_FSIZE, bytes, bytes);
+    }
+    int error = ok ? 0 : errno;
+    if (ok) {
+        // Every descriptor but 0 to 2 closes at the exec (the error pipe
+        // among them, which must stay open until then).
+        if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
+            const long highest = ::sysconf(_SC_OPEN_MAX); // kernels before 5.11
+            for (long fd = 3; fd < highest && fd < 1L << 20; ++fd)
+                if (fd != exec_error_fd) ::close(static_cast<int>(fd));
+        }
+        char* const argv[] = {const_cast<char*>(path), nullptr};
+        ::execve(path, argv, environ);
+        error = errno;
+    }
+    (void)write_all(exec_error_fd, reinterpret_cast<const char*>(&error), sizeof error);
+    ::_exit(127);
+}
+
+int read_exec_error(int exec_error_fd) {
+    int error = 0;
+    ssize_t got;
+    do {
+        got = ::read(exec_error_fd, &error, sizeof error);
+    } while (got < 0 && errno == EINTR);
+    ::close(exec_error_fd);
+    return got == static_cast<ssize_t>(sizeof error) ? (error == 0 ? EINVAL : error) : 0;
+}
+
+std::string describe_wait_status(int status) {
+    if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
+    return "exit " + std::to_string(WEXITSTATUS(status));
+}
+
+} // namespace runner

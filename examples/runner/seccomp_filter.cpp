@@ -1,0 +1,76 @@
+#include "seccomp_filter.hpp"
+
+#include <seccomp.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+namespace runner {
+
+const char* const kRefusedCalls[] = {
+    // another process's memory, descriptors and identity
+    "ptrace", "process_vm_readv", "process_vm_writev", "process_madvise", "pidfd_getfd", "kcmp",
+    // rings and faults handled outside the filter's sight
+    "io_uring_setup", "io_uring_enter", "io_uring_register", "userfaultfd",
+    // the kernel's own machinery
+    "bpf", "perf_event_open", "fanotify_init", "memfd_secret",
+    // keyrings: their quota is the user's, shared with every later run
+    "add_key", "keyctl", "request_key",
+    // the CPUs the judge was given are the run's
+    "sched_setaffinity",
+    nullptr,
+};
+
+namespace {
+
+constexpr unsigned kDefaultPersona = 0;            // PER_LINUX
+constexpr unsigned kQueryPersona = 0xffffffffu;    // asks, changes nothing
+constexpr int kVsock = 40;                         // AF_VSOCK
+
+struct FilterDeleter {
+    void operator()(void* filter) const { seccomp_release(filter); }
+};
+
+std::string failed(const char* what, int code) {
+    return std::string(what) + ": " + std::strerror(-code);
+}
+
+} // namespace
+
+std::string write_seccomp_filter(int fd) {
+    std::unique_ptr<void, FilterDeleter> filter(seccomp_init(SCMP_ACT_ALLOW));
+    if (!filter) return "cannot make a seccomp filter";
+    void* ctx = filter.get();
+    // Only the native ABI is in the filter; any other is killed.
+    int code = seccomp_attr_set(ctx, SCMP_FLTATR_ACT_BADARCH, SCMP_ACT_KILL_PROCESS);
+    if (code != 0) return failed("seccomp bad-ABI action", code);
+    const std::uint32_t refuse = SCMP_ACT_ERRNO(EPERM);
+    for (const char* const* name = kRefusedCalls; *name; ++name) {
+        const int call = seccomp_syscall_resolve_name(*name);
+        if (call == __NR_SCMP_ERROR) continue; // not a call of this architecture
+        code = seccomp_rule_add(ctx, refuse, call, 0);
+        if (code != 0) return failed(*name, code);
+    }
+    // personality: only the default persona and the query. A rule holds
+    // one comparison an argument, so "neither 0 nor all ones" is written as
+    // "some low bit set while the top bit is clear, or some low bit clear
+    // while the top bit is set".
+    constexpr std::uint32_t kTop = 0x80000000u;
+    static_assert(kDefaultPersona == 0 && kQueryPersona == 0xffffffffu);
+    for (std::uint32_t bit = 1; bit < kTop && code == 0; bit <<= 1) {
+        code = seccomp_rule_add(ctx, refuse, SCMP_SYS(personality), 1, SCMP_A0_32(SCMP_CMP_MASKED_EQ, bit | kTop, bit));
+        if (code == 0)
+            code = seccomp_rule_add(ctx, refuse, SCMP_SYS(personality), 1,
+                                    SCMP_A0_32(SCMP_CMP_MASKED_EQ, bit | kTop, kTop));
+    }
+    if (code != 0) return failed("personality", code);
+    code = seccomp_rule_add(ctx, refuse, SCMP_SYS(socket), 1, SCMP_A0_32(SCMP_CMP_EQ, kVsock));
+    if (code != 0) return failed("socket", code);
+    code = seccomp_export_bpf(ctx, fd);
+    if (code != 0) return failed("seccomp export", code);
+    return {};
+}
+
+} // namespace runner

@@ -1,0 +1,19 @@
+// The system-call filter of every process in the sandbox, its first process
+// included, loaded by bubblewrap from a descriptor: calls that reach into
+// another process, the kernel's keyrings, asynchronous rings that bypass
+// the filter, other personas and other sockets than the sandbox needs are
+// refused with EPERM; a call of another ABI (i386 or x32 on x86-64) kills
+// the process, since the filter could not tell what it is.
+#pragma once
+
+#include <string>
+
+namespace runner {
+
+// Writes the filter as classic BPF to fd. Empty on success, else why not.
+std::string write_seccomp_filter(int fd);
+
+// The calls the filter refuses, by name, for the tests and the README.
+extern const char* const kRefusedCalls[];
+
+} // namespace runner

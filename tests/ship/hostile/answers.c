@@ -1,0 +1,42 @@
+/* Writes the answer it was built with (ANSWER, from the case's solution),
+ * after: -DBURN_CPU=S, S seconds of CPU time; -DERRORS=N, N bytes on
+ * standard error. With -DHANG_ON_MARK it reads its input and sleeps 60 s
+ * instead when the input starts with "HANG". With -DFILL_OUTPUT=N it writes
+ * N bytes and sleeps 10 s instead of answering. */
+#include <stdio.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+static const volatile char run_id[] = RUN_ID;
+
+int main(void) {
+    if (run_id[0] == '\0') return 9;
+#ifdef BURN_CPU
+    for (;;) {
+        struct timespec now;
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        if (now.tv_sec + now.tv_nsec / 1e9 >= BURN_CPU) break;
+    }
+#endif
+#ifdef ERRORS
+    static char noise[1 << 16];
+    memset(noise, 'e', sizeof noise);
+    for (long left = ERRORS; left > 0; left -= (long)sizeof noise)
+        if (write(2, noise, left < (long)sizeof noise ? (size_t)left : sizeof noise) < 0) return 4;
+#endif
+#ifdef HANG_ON_MARK
+    char start[4] = {0};
+    if (fread(start, 1, 4, stdin) == 4 && memcmp(start, "HANG", 4) == 0) sleep(60);
+#endif
+#ifdef FILL_OUTPUT
+    static char block[1 << 16];
+    memset(block, 'x', sizeof block);
+    for (long left = FILL_OUTPUT; left > 0; left -= (long)sizeof block)
+        if (write(1, block, left < (long)sizeof block ? (size_t)left : sizeof block) < 0) return 4;
+    sleep(10);
+    return 0;
+#endif
+    fputs(ANSWER, stdout);
+    return 0;
+}

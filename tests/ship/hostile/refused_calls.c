@@ -1,0 +1,71 @@
+/* Makes each system call that the sandbox's filter refuses, with harmless
+ * arguments, and checks that it fails with EPERM (where the kernel would
+ * otherwise have done it, or failed otherwise); also that personality may
+ * still be queried and socket still makes ordinary sockets. Exits with 3
+ * when everything is as it should be, else names what was not on standard
+ * error and exits with 0. */
+#define _GNU_SOURCE
+#include <errno.h>
+#include <sched.h>
+#include <stdio.h>
+#include <sys/personality.h>
+#include <sys/ptrace.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+static const volatile char run_id[] = RUN_ID;
+static int wrong = 0;
+
+static void refused(const char* name, long result) {
+    if (result != -1 || errno != EPERM) {
+        fprintf(stderr, "%s: not refused (result %ld, errno %d)\n", name, result, errno);
+        wrong++;
+    }
+}
+
+int main(void) {
+    if (run_id[0] == '\0') return 9;
+    char byte = 0;
+    struct iovec mine = {&byte, 1}, theirs = {&byte, 1};
+    refused("ptrace", ptrace(PTRACE_TRACEME, 0, 0, 0));
+    refused("process_vm_readv", syscall(SYS_process_vm_readv, getpid(), &mine, 1, &theirs, 1, 0));
+    refused("process_vm_writev", syscall(SYS_process_vm_writev, getpid(), &mine, 1, &theirs, 1, 0));
+    refused("process_madvise", syscall(SYS_process_madvise, -1, &mine, 1, 0, 0));
+    refused("pidfd_getfd", syscall(SYS_pidfd_getfd, -1, 0, 0));
+    refused("kcmp", syscall(SYS_kcmp, getpid(), getpid(), 0, 0, 0));
+    refused("io_uring_setup", syscall(SYS_io_uring_setup, 1, NULL));
+    refused("io_uring_enter", syscall(SYS_io_uring_enter, -1, 0, 0, 0, NULL, 0));
+    refused("io_uring_register", syscall(SYS_io_uring_register, -1, 0, NULL, 0));
+    refused("userfaultfd", syscall(SYS_userfaultfd, 0));
+    refused("bpf", syscall(SYS_bpf, 0, NULL, 0));
+    refused("perf_event_open", syscall(SYS_perf_event_open, NULL, 0, -1, -1, 0));
+    refused("fanotify_init", syscall(SYS_fanotify_init, 0, 0));
+#ifdef SYS_memfd_secret
+    refused("memfd_secret", syscall(SYS_memfd_secret, 0));
+#endif
+    refused("add_key", syscall(SYS_add_key, "user", "judge-test", "x", 1, -2));
+    refused("keyctl", syscall(SYS_keyctl, 0, -2, 0, 0, 0));
+    refused("request_key", syscall(SYS_request_key, "user", "judge-test", NULL, 0));
+    refused("personality(PER_LINUX32)", syscall(SYS_personality, PER_LINUX32));
+    refused("personality(ADDR_NO_RANDOMIZE)", syscall(SYS_personality, ADDR_NO_RANDOMIZE));
+    refused("socket(AF_VSOCK)", socket(40, SOCK_STREAM, 0));
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    for (int cpu = 0; cpu < CPU_SETSIZE; cpu++) CPU_SET(cpu, &all);
+    refused("sched_setaffinity", sched_setaffinity(0, sizeof all, &all));
+    if (syscall(SYS_personality, 0xffffffffUL) < 0) {
+        fprintf(stderr, "personality query refused\n");
+        wrong++;
+    }
+    if (syscall(SYS_personality, 0UL) < 0) {
+        fprintf(stderr, "personality(PER_LINUX) refused\n");
+        wrong++;
+    }
+    if (socket(AF_UNIX, SOCK_STREAM, 0) < 0) {
+        fprintf(stderr, "socket(AF_UNIX) refused\n");
+        wrong++;
+    }
+    return wrong ? 0 : 3;
+}
