@@ -3,6 +3,7 @@
 // hierarchies in a mounts table.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ RunResult with(Status status, std::optional<int> code, std::optional<int> signal
     result.message = message;
     return result;
 }
+
+void PrintTo(const MetaCase& row, std::ostream* out) { *out << row.name; }
 
 class MetaFile : public testing::TestWithParam<MetaCase> {};
 

@@ -79,6 +79,44 @@ TEST(LineCompare, FilesOfManyBlocks) {
     expect_model_verdicts(output, solution, kLines);
 }
 
+// Long lines whose two files' read blocks end at different offsets (a
+// first line of other lengths before them): the common run past the shown
+// bytes stops at the shorter block, so a difference just past either
+// block's end is seen, and none is made up from bytes not yet read.
+TEST(LineCompare, LongLinesWithBlocksEndingApart) {
+    const std::string long_line(2 * checker::kReadBlock + 100, 'x');
+    for (const std::size_t shift : {1u, 7u, 100u, 2049u}) {
+        const std::string output_start = "1\n", solution_start = std::string(1 + shift, '1') + "\n";
+        // Where the solution's first block ends, and the output's, within
+        // the long line.
+        const std::size_t solution_end = checker::kReadBlock - solution_start.size();
+        const std::size_t output_end = checker::kReadBlock - output_start.size();
+        for (const std::size_t at : {solution_end - 1, solution_end, solution_end + 1, output_end - 1, output_end,
+                                     output_end + 1, solution_end + checker::kReadBlock}) {
+            std::string changed = long_line;
+            changed[at] = 'y';
+            for (const auto& [output_line, solution_line] :
+                 {std::pair{long_line, long_line}, std::pair{changed, long_line}, std::pair{long_line, changed}}) {
+                expect_model_verdicts(output_start + output_line + "\n2\n", solution_start + solution_line + "\n2\n", 3);
+                expect_model_verdicts(solution_start + output_line + "\n2\n", output_start + solution_line + "\n2\n", 3);
+                if (HasFatalFailure()) return;
+            }
+        }
+    }
+}
+
+// Past the shown bytes, a carriage return ends the common run on either
+// side: before a line feed it belongs to the line end, before a blank to
+// the line.
+TEST(LineCompare, CarriageReturnsPastTheShownBytes) {
+    const std::string line(60, 'A');
+    for (const char* const tail : {"\r \n", "\r\r\n", "\r  \n", "\rB\n"}) {
+        expect_model_verdicts(line + "\r\n2\n", line + tail + "2\n", 2);
+        expect_model_verdicts(line + tail + "2\n", line + "\r\n2\n", 2);
+        if (HasFatalFailure()) return;
+    }
+}
+
 TEST(LineCompare, CarriageReturnLineFeedSplitAcrossBlocks) {
     // The carriage return is the last byte of the first block.
     const std::string first(checker::kReadBlock - 1, 'a');

@@ -116,6 +116,22 @@ TEST_P(ScorerStdin, AnEndAfterAWaitEndsTheRunAtOnce) {
     EXPECT_EQ(status(2000), 0);
 }
 
+// Its input a pipe that stays open, holding white space after the last
+// counted ticket (of several lengths, up to a chunk): the scorer writes the
+// last line and exits without waiting for more.
+TEST(Process, ScorerEndsAtTheLastTicketWhileThePipeStaysOpen) {
+    for (const std::size_t blanks : {1u, 9u, 33u, 63u, 64u}) {
+        Pipe in, out;
+        const pid_t pid = reference::start_child({{TICKET_SCORER_PATH}, in.read_end, out.write_end});
+        in.close_read();
+        out.close_write();
+        reference::write_all(in.write_end, std::string(kDraws) + "2\n1 2 3 7 8 9\n10 11 12 13 14 15" +
+                                               std::string(blanks, ' '));
+        EXPECT_EQ(reference::read_lines(out.read_end, 2, 2000), "1 1 3 2 3\n2 3 6\n") << blanks << " blanks";
+        EXPECT_EQ(reference::wait_for_exit(pid, 2000), 0) << "still running, with " << blanks << " blanks after the last ticket";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Process, ScorerStdin, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& row) {
                              return std::string(row.param ? "NonBlocking" : "Blocking");
@@ -360,6 +376,29 @@ TEST_P(OutputFailure, NonBlockingPipeWithSlowReaderLosesNothing) {
     const std::string wanted =
         GetParam().scorer ? scorer_output_to_file(dir_, scorer_input(kTickets)) : checker_report(kLines);
     EXPECT_TRUE(received == wanted) << "received " << received.size() << " of " << wanted.size() << " bytes";
+}
+
+// The checker's standard output a non-blocking pipe that a slow reader
+// drains, so that its writes meet EAGAIN, while its output file ends
+// without a line feed: the end of that file is the end, not another wait,
+// and the run ends with the whole report.
+TEST(Process, CheckerOnASlowNonBlockingPipeReadsAFileEndWithoutALineFeed) {
+    TempDir dir;
+    constexpr int kLines = 20000;
+    std::vector<std::string> args = checker_run(dir, kLines);
+    std::string output;
+    for (int i = 1; i <= kLines; ++i) output += std::to_string(i) + (i < kLines ? "\n" : "");
+    args[2] = dir.file("output_without_end", output);
+    Pipe out;
+    reference::set_nonblocking(out.write_end);
+    const pid_t pid = reference::start_child({args, reference::kInherit, out.write_end});
+    out.close_write();
+    // The reader starts late, so the pipe is full and writes wait long
+    // before the output file's end is read.
+    usleep(200 * 1000);
+    const std::string received = reference::read_lines(out.read_end, kLines + 2, 3000);
+    EXPECT_EQ(reference::wait_for_exit(pid, kWaitMs), 0);
+    EXPECT_TRUE(received == checker_report(kLines)) << "received " << received.size() << " bytes";
 }
 
 INSTANTIATE_TEST_SUITE_P(Process, OutputFailure,

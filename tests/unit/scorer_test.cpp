@@ -53,6 +53,8 @@ void expect_model_output_for(const std::string& input, ScanPath path, const std:
     }
 }
 
+constexpr char kDrawsForEnd[] = "1 2 3 4 5 6\n4 5 6 7 8 9\n10 11 12 13 14 15\n";
+
 // Each test below runs on every path; one that this host cannot run is
 // skipped, never passed.
 class OnEveryPath : public testing::TestWithParam<ScanPath> {
@@ -235,6 +237,57 @@ TEST_P(OnEveryPath, TheLoopEndsAtTheLargestCount) {
     StringSink sink;
     scorer::run_scorer_from(source, sink, GetParam(), 2147483644);
     EXPECT_EQ(sink.text, "2147483644 1 3 2 3\n2147483645 3 6\n2147483646\n2147483647\n");
+}
+
+// Ten-digit tokens just inside and just outside the 32-bit range at both
+// ends, signed and unsigned, inside a chunk with plain numbers after them:
+// one outside the range fails the read, so neither it nor anything after
+// it matches (-2147483649 is not read as 2147483647, its low 32 bits).
+TEST_P(OnEveryPath, TenDigitTokensAtBothEndsOfTheRange) {
+    const std::string draws = "2147483647 -2147483648 1 2 3 4\n-2147483647 2147483646 5 6 7 8\n1 2 3 4 5 6\n";
+    const char* const tokens[] = {"2147483647",  "+2147483647", "2147483648",  "+2147483648", "2147483646",
+                                  "-2147483648", "-2147483647", "-2147483649", "-2147483650", "9999999999",
+                                  "+9999999999", "-9999999999", "4294967295",  "-4294967295", "4294967296",
+                                  "-4294967296", "6442450943",  "-6442450945"};
+    for (const char* token : tokens) {
+        for (const std::size_t offset : {0u, 1u, 6u, 17u, 31u, 32u, 40u}) {
+            const std::string first = std::string(offset, ' ') + token + " 1 2 3 5 6\n";
+            const std::string input = draws + "3\n" + first + "1 2 3 4 5 6\n5 6 7 8 1 2\n" + std::string(128, ' ');
+            expect_model_output_for(input, GetParam(), {scorer::kInputBlock});
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
+// Standard input as a pipe that stays open: everything written so far is
+// handed out, and another read would wait for ever (here it is counted).
+struct OpenPipeInput {
+    std::string text;
+    std::size_t at = 0;
+    int reads_after_all = 0;
+
+    std::size_t fill(char* buffer, std::size_t capacity) {
+        if (at == text.size()) ++reads_after_all;
+        const std::size_t n = std::min(capacity, text.size() - at);
+        text.copy(buffer, n, at);
+        at += n;
+        return n;
+    }
+};
+
+// The run ends right after the last counted ticket, with white space of
+// several lengths (up to a chunk) after it in hand: it never asks for more.
+TEST_P(OnEveryPath, EndsAtTheLastTicketWithoutWaitingForMore) {
+    for (std::size_t blanks = 0; blanks <= 2 * static_cast<std::size_t>(64); ++blanks) {
+        OpenPipeInput input{std::string(kDrawsForEnd) + "2\n1 2 3 7 8 9\n10 11 12 13 14 15" + std::string(blanks, ' ')};
+        if (blanks == 0) input.text += "\n";
+        StringSink sink;
+        scorer::run_scorer(input, sink, GetParam());
+        EXPECT_EQ(sink.text, "1 1 3 2 3\n2 3 6\n") << blanks << " blanks";
+        EXPECT_EQ(input.reads_after_all, 0) << "asked for more input after the last ticket, with " << blanks
+                                            << " blanks after it";
+        if (HasFailure()) return;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scorer, OnEveryPath, testing::ValuesIn(reference::every_scan_path()),
