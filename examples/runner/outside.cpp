@@ -117,6 +117,25 @@ std::vector<pid_t> own_children() {
     return children;
 }
 
+// What a stop by the runner means for the verdict.
+struct StopOutcome {
+    Status status;
+    const char* message;
+};
+
+StopOutcome outcome_of(Stop why, bool output_failed) {
+    switch (why) {
+    case Stop::kWallClock: return {Status::kTimeLimit, "wall clock limit"};
+    case Stop::kCpuTime: return {Status::kTimeLimit, "CPU time limit of the whole run"};
+    case Stop::kOutput: return {Status::kOutputLimit, "output limit"};
+    case Stop::kInterrupted: return {Status::kInternalError, "the judge was interrupted"};
+    case Stop::kInternal:
+        return {Status::kInternalError, output_failed ? "cannot write the output or errors file" : "the runner failed"};
+    case Stop::kNone: break;
+    }
+    return {Status::kFinished, ""};
+}
+
 class Run {
 public:
     explicit Run(RunOptions& options) : options_(options) {}
@@ -313,38 +332,32 @@ void Run::on_signals() {
     reap(false);
 }
 
+// One read of a pipe the runner keeps: its length, or 0 when nothing came
+// (it would block, or was interrupted); at the pipe's end or an error, the
+// pipe is closed.
+ssize_t read_pipe(int& fd, char* chunk, std::size_t size) {
+    const ssize_t got = ::read(fd, chunk, size);
+    if (got > 0) return got;
+    if (got == 0 || (errno != EAGAIN && errno != EINTR)) close_fd(fd);
+    return 0;
+}
+
 void Run::read_output() {
     char chunk[kChunk];
-    const ssize_t got = ::read(out_.read, chunk, sizeof chunk);
-    if (got < 0) {
-        if (errno != EAGAIN && errno != EINTR) close_fd(out_.read);
-        return;
-    }
-    if (got == 0) {
-        close_fd(out_.read);
-        return;
-    }
+    const ssize_t got = read_pipe(out_.read, chunk, sizeof chunk);
     const std::int64_t room = options_.output_limit - output_bytes_;
     const std::int64_t kept = std::min<std::int64_t>(got, room);
     if (kept > 0 && !write_all(output_, chunk, static_cast<std::size_t>(kept))) {
         output_failed_ = true;
         stop(Stop::kInternal);
     }
-    output_bytes_ += kept;
+    if (kept > 0) output_bytes_ += kept;
     if (got > room) stop(Stop::kOutput);
 }
 
 void Run::read_errors() {
     char chunk[kChunk];
-    const ssize_t got = ::read(err_.read, chunk, sizeof chunk);
-    if (got < 0) {
-        if (errno != EAGAIN && errno != EINTR) close_fd(err_.read);
-        return;
-    }
-    if (got == 0) {
-        close_fd(err_.read);
-        return;
-    }
+    const ssize_t got = read_pipe(err_.read, chunk, sizeof chunk);
     // Beyond the cap, standard error is read and dropped, so that the
     // program is never held up by it.
     const std::int64_t kept = std::min<std::int64_t>(got, options_.errors_limit - errors_bytes_);
@@ -357,12 +370,7 @@ void Run::read_errors() {
 
 void Run::read_into(int& fd, std::string& text, std::size_t cap) {
     char chunk[1024];
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
-    if (got < 0 && (errno == EAGAIN || errno == EINTR)) return;
-    if (got <= 0) {
-        close_fd(fd);
-        return;
-    }
+    const ssize_t got = read_pipe(fd, chunk, sizeof chunk);
     text.append(chunk, std::min(static_cast<std::size_t>(got), cap - std::min(cap, text.size())));
 }
 
@@ -494,28 +502,11 @@ RunResult Run::result() {
     if (reported && report.ending == "exit") result.exit_code = report.value;
     result.killed = stop_reason_ != Stop::kNone;
     const std::int64_t limit_us = options_.time_seconds * 1'000'000;
-    switch (stop_reason_) {
-    case Stop::kWallClock:
-        result.status = Status::kTimeLimit;
-        result.message = "wall clock limit";
+    if (stop_reason_ != Stop::kNone) {
+        const StopOutcome outcome = outcome_of(stop_reason_, output_failed_);
+        result.status = outcome.status;
+        result.message = outcome.message;
         return result;
-    case Stop::kCpuTime:
-        result.status = Status::kTimeLimit;
-        result.message = "CPU time limit of the whole run";
-        return result;
-    case Stop::kOutput:
-        result.status = Status::kOutputLimit;
-        result.message = "output limit";
-        return result;
-    case Stop::kInterrupted:
-        result.status = Status::kInternalError;
-        result.message = "the judge was interrupted";
-        return result;
-    case Stop::kInternal:
-        result.status = Status::kInternalError;
-        result.message = output_failed_ ? "cannot write the output or errors file" : "the runner failed";
-        return result;
-    case Stop::kNone: break;
     }
     if (!reported) {
         result.status = Status::kInternalError;

@@ -10,6 +10,15 @@
 
 static const volatile char run_id[] = RUN_ID;
 
+// Writes `count` bytes of `byte` to `fd`; 0, or -1 when a write fails.
+static int write_bytes(int fd, char byte, long count) {
+    static char block[1 << 16];
+    memset(block, byte, sizeof block);
+    for (long left = count; left > 0; left -= (long)sizeof block)
+        if (write(fd, block, left < (long)sizeof block ? (size_t)left : sizeof block) < 0) return -1;
+    return 0;
+}
+
 int main(void) {
     if (run_id[0] == '\0') return 9;
 #ifdef BURN_CPU
@@ -20,20 +29,14 @@ int main(void) {
     }
 #endif
 #ifdef ERRORS
-    static char noise[1 << 16];
-    memset(noise, 'e', sizeof noise);
-    for (long left = ERRORS; left > 0; left -= (long)sizeof noise)
-        if (write(2, noise, left < (long)sizeof noise ? (size_t)left : sizeof noise) < 0) return 4;
+    if (write_bytes(2, 'e', ERRORS) != 0) return 4;
 #endif
 #ifdef HANG_ON_MARK
     char start[4] = {0};
     if (fread(start, 1, 4, stdin) == 4 && memcmp(start, "HANG", 4) == 0) sleep(60);
 #endif
 #ifdef FILL_OUTPUT
-    static char block[1 << 16];
-    memset(block, 'x', sizeof block);
-    for (long left = FILL_OUTPUT; left > 0; left -= (long)sizeof block)
-        if (write(1, block, left < (long)sizeof block ? (size_t)left : sizeof block) < 0) return 4;
+    if (write_bytes(1, 'x', FILL_OUTPUT) != 0) return 4;
     sleep(10);
     return 0;
 #endif
