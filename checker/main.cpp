@@ -16,6 +16,7 @@
 #include "comparison.hpp"
 #include "file_io.hpp"
 #include "line_source.hpp"
+#include "report.hpp"
 #include "ticket_count.hpp"
 
 namespace {
@@ -27,10 +28,10 @@ constexpr char kCannotOpenSolution[] = "Cannot open solution file ";
 constexpr char kCannotReadCount[] = "Cannot read ticket count from input file ";
 constexpr char kCannotReadOutput[] = "Cannot read output file ";
 constexpr char kCannotReadSolution[] = "Cannot read solution file ";
-constexpr char kCorrect[] = "Correct solution \n";
-constexpr char kWrong[] = "Wrogn output \n";
-constexpr char kFullScore[] = "10\n";
-constexpr char kNoScore[] = "0\n";
+using checker::kCorrect;
+using checker::kFullScore;
+using checker::kNoScore;
+using checker::kWrong;
 constexpr char kCannotWrite[] = "cannot write standard output";
 constexpr int kArguments = 3;
 constexpr int kWriteFailureStatus = 1;

@@ -19,6 +19,13 @@ inline constexpr char kAfterTexts[] = "\"";
 inline constexpr char kMismatchMark[] = " ***";
 inline constexpr std::size_t kReportMax = 20 + 2 * kShownMax + 16;
 
+// The score line and the verdict line that end a completed report, exactly
+// as written (the verdicts' trailing blank, and "Wrogn", included).
+inline constexpr char kCorrect[] = "Correct solution \n";
+inline constexpr char kWrong[] = "Wrogn output \n";
+inline constexpr char kFullScore[] = "10\n";
+inline constexpr char kNoScore[] = "0\n";
+
 inline char* append(char* out, const char* text, std::size_t length) {
     std::memcpy(out, text, length);
     return out + length;
