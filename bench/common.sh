@@ -50,6 +50,13 @@ ratio() {
 }
 
 
+# last_cpu: the highest-numbered CPU this process may run on (the last of
+# its affinity list, as taskset or a container gives it), to pin runs to a
+# CPU the benchmark was given.
+last_cpu() {
+    sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status | tr ',' '\n' | tail -n 1 | sed 's/.*-//'
+}
+
 # generate_shapes TICKETS: the typical, irregular and wide inputs in $work,
 # written to disk before anything is timed (the kernel's write-back of half
 # a gigabyte would slow whatever runs beside it).

@@ -17,7 +17,7 @@ if [ "${1:-}" = -n ]; then
 fi
 [ $# -gt 0 ] || { echo "usage: bench/compare_scorers.sh [-n TICKETS] SCORER..." >&2; exit 2; }
 . bench/common.sh
-cpu=$(($(nproc) - 1))
+cpu=$(last_cpu)
 rounds=15
 
 generate_shapes "$tickets"

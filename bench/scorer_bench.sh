@@ -12,7 +12,7 @@ set -eu
 cd "$(dirname "$0")/.."
 tickets=${1:-5000000}
 . bench/common.sh
-cpu=$(($(nproc) - 1))
+cpu=$(last_cpu)
 
 generate_shapes "$tickets"
 
