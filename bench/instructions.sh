@@ -5,15 +5,11 @@
 # be weighed against another build in one run. With SCORER, that build is
 # counted too, and its ratio to this tree's printed; both must write the
 # same bytes.
-#   bench/instructions.sh [-n TICKETS] [SCORER]
+#   bench/instructions.sh [SCORER]
 set -eu
 cd "$(dirname "$0")/.."
 tickets=500000
-if [ "${1:-}" = -n ]; then
-    tickets=$2
-    shift 2
-fi
-[ $# -le 1 ] || { echo "usage: bench/instructions.sh [-n TICKETS] [SCORER]" >&2; exit 2; }
+[ $# -le 1 ] || { echo "usage: bench/instructions.sh [SCORER]" >&2; exit 2; }
 command -v valgrind >/dev/null 2>&1 || { echo "bench/instructions.sh: needs valgrind" >&2; exit 2; }
 . bench/common.sh
 ours=$bin/scorer/ticket_scorer
