@@ -38,7 +38,8 @@
 # pipes to the runner. It sees the system folders read-only (the host's, or
 # ROOT's with -r) with every installed ticket_scorer and answer_checker
 # hidden, its own copy at /sandbox/program, and sized scratch folders /work
-# (its working folder), /tmp and /dev/shm. Where the machine lets the runner
+# (its working folder), /tmp and /dev/shm, each holding at most a file per
+# 4 KiB of its size. Where the machine lets the runner
 # make control groups, memory, processes and CPU time are limited for the
 # whole run as well as per process.
 set -eu
@@ -151,6 +152,8 @@ done
 [ "$output_mib" -gt 0 ] || usage_error "the output limit must be at least 1 MiB"
 [ "$processes" -gt 0 ] || usage_error "the process limit must be at least 1"
 output_bytes=$((output_mib * 1024 * 1024))
+# A scratch folder holds at most a file for each 4 KiB of its size.
+scratch_files=$((output_bytes / 4096))
 memory_bytes=$((memory_mib * 1024 * 1024))
 
 # Everything that can be found wrong before running is found now.
@@ -283,7 +286,8 @@ run_program() {
     set -f
     if [ "$sandbox" = yes ]; then
         # shellcheck disable=SC2086
-        set -- "$@" --sandbox "$init" "$inside" -- \
+        set -- "$@" --scratch /work --scratch /tmp --scratch /dev/shm --scratch-bytes "$output_bytes" \
+            --scratch-files "$scratch_files" --sandbox "$init" "$inside" -- \
             "$bwrap" --unshare-all --unshare-user --disable-userns --uid "$nobody" --gid "$nobody" \
             --new-session --die-with-parent $mounts \
             --clearenv --setenv PATH /usr/bin:/bin --setenv HOME /work --setenv TMPDIR /tmp $variables
@@ -403,7 +407,8 @@ limits_line() {
     esac
     if [ "$sandbox" = yes ]; then
         echo "limits: $seconds s wall clock and $seconds s CPU for the whole run; $memory;" \
-            "output $output_mib MiB; /work, /tmp and /dev/shm $output_mib MiB each; $processes processes"
+            "output $output_mib MiB; /work, /tmp and /dev/shm $output_mib MiB and $scratch_files files each;" \
+            "$processes processes"
     else
         echo "limits: $seconds s wall clock and $seconds s CPU for the whole run; $memory; output $output_mib MiB;" \
             "no sandbox: the program runs as $(id -un), with its files"

@@ -1,7 +1,11 @@
 #include "inside.hpp"
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <poll.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/syscall.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -74,6 +78,30 @@ InsideReport totals(const std::string& ending, int value) {
     return report;
 }
 
+// Every capability gone, ambient ones included, so that nothing the program
+// runs has any (no new ones come with an exec: no_new_privs is set).
+bool drop_capabilities() {
+    ::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0);
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct none[2] = {};
+    return ::syscall(SYS_capset, &header, none) == 0;
+}
+
+// The scratch folders again, in a mount namespace of this process's own,
+// each a tmpfs of the size and number of files given (bubblewrap's own
+// tmpfs has no limit on files); the working folder is entered anew, as it
+// may be one of them.
+bool mount_scratch(const InsideOptions& options) {
+    if (options.scratch.empty()) return true;
+    char folder[4096];
+    if (::getcwd(folder, sizeof folder) == nullptr || ::unshare(CLONE_NEWNS) != 0) return false;
+    const std::string data = "size=" + std::to_string(options.scratch_bytes) +
+                             ",nr_inodes=" + std::to_string(options.scratch_files) + ",mode=0755";
+    for (const std::string& path : options.scratch)
+        if (::mount("tmpfs", path.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, data.c_str()) != 0) return false;
+    return ::chdir(folder) == 0;
+}
+
 } // namespace
 
 int run_inside(const InsideOptions& options) {
@@ -85,6 +113,7 @@ int run_inside(const InsideOptions& options) {
     // The program runs as the same user: without this it could open this
     // process's memory, descriptors and environment under /proc/1.
     if (::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0) return 1;
+    if (!mount_scratch(options) || !drop_capabilities()) return 1;
     // The process limit holds for this process too, so that nothing it is
     // made to do can start more.
     const auto processes = static_cast<rlim_t>(options.processes + 1);

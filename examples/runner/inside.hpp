@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "program_start.hpp"
 
@@ -14,6 +15,11 @@ struct InsideOptions {
     int stop_fd = -1;    // readable or closed: end the run now
     std::int64_t processes = 0;
     ProgramLimits limits;
+    // Scratch folders mounted anew with a size and a number of files; this
+    // process holds CAP_SYS_ADMIN for it (in the sandbox's user namespace
+    // alone) and gives it up before the program starts.
+    std::vector<std::string> scratch;
+    std::int64_t scratch_bytes = 0, scratch_files = 0;
     std::string program;
 };
 

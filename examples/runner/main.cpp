@@ -15,7 +15,9 @@
 // space per process and, where a memory group can be made, the whole run's
 // memory; 0: none), --output-limit BYTES (also the largest file a process
 // may write), --errors-limit BYTES (standard error kept; the rest is read
-// and dropped), --processes COUNT.
+// and dropped), --processes COUNT; in the sandbox, --scratch FOLDER
+// (repeatable) with --scratch-bytes BYTES and --scratch-files COUNT: each
+// folder a tmpfs of that size and number of files.
 //
 // The meta file has one "key:value" line a fact: time (CPU seconds of every
 // process of the run), time-wall, max-rss (KiB, the largest process),
@@ -42,9 +44,11 @@
 //      the namespace's pid 1.
 //   3. `judge_runner inside`, pid 1: makes itself non-dumpable (so that the
 //      program, running as the same user, can neither read nor write
-//      anything of it under /proc/1), sets the process limit for itself
-//      too, and forks the program (4) with only descriptors 0 to 2 and the
-//      per-process limits. When the program ends, or when the runner closes
+//      anything of it under /proc/1), mounts the scratch folders with
+//      their sizes and numbers of files (bubblewrap gives it CAP_SYS_ADMIN
+//      in the sandbox's user namespace for that alone) and gives up every
+//      capability, sets the process limit for itself too, and forks the
+//      program (4) with only descriptors 0 to 2 and the per-process limits. When the program ends, or when the runner closes
 //      the stop descriptor, it kills every process left in the namespace
 //      and reaps them all, orphans included, so that the CPU time of every
 //      process is counted; it writes those totals to the report
@@ -150,6 +154,9 @@ int run_command(int argc, char** argv) {
         else if (name == "--output-limit") ok = number_option(value, options.output_limit);
         else if (name == "--errors-limit") ok = number_option(value, options.errors_limit);
         else if (name == "--processes") ok = number_option(value, options.processes) && options.processes > 0;
+        else if (name == "--scratch") options.scratch.push_back(value);
+        else if (name == "--scratch-bytes") ok = number_option(value, options.scratch_bytes) && options.scratch_bytes > 0;
+        else if (name == "--scratch-files") ok = number_option(value, options.scratch_files) && options.scratch_files > 0;
         else if (name == "--sandbox") {
             options.sandbox = true;
             options.init = value.substr(0, value.find('\n'));
@@ -161,6 +168,8 @@ int run_command(int argc, char** argv) {
     if (meta_path.empty() || options.input.empty() || options.output.empty() || options.errors.empty() ||
         options.time_seconds == 0 || words.command.empty())
         return usage_error("run needs --meta, --input, --output, --errors, --time and a command");
+    if (!options.scratch.empty() && (options.scratch_bytes == 0 || options.scratch_files == 0))
+        return usage_error("--scratch needs --scratch-bytes and --scratch-files");
     if (options.processes == 0) options.processes = 64;
     options.command = words.command;
 
@@ -182,6 +191,10 @@ int inside_command(int argc, char** argv) {
     runner::InsideOptions options;
     options.program = words.command[0];
     for (const auto& [name, value] : pairs) {
+        if (name == "--scratch") {
+            options.scratch.push_back(value);
+            continue;
+        }
         std::int64_t number = 0;
         if (!number_option(value, number)) return kTrouble;
         if (name == "--report-fd") options.report_fd = static_cast<int>(number);
@@ -190,6 +203,8 @@ int inside_command(int argc, char** argv) {
         else if (name == "--memory") options.limits.memory_bytes = number;
         else if (name == "--file-limit") options.limits.file_bytes = number;
         else if (name == "--processes") options.processes = number;
+        else if (name == "--scratch-bytes") options.scratch_bytes = number;
+        else if (name == "--scratch-files") options.scratch_files = number;
         else return kTrouble;
     }
     if (options.report_fd < 3 || options.stop_fd < 3 || options.processes <= 0) return kTrouble;

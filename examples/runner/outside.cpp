@@ -235,6 +235,7 @@ void Run::child() {
         reset_signals();
         std::vector<std::string> words = options_.command;
         const std::string seconds = std::to_string(options_.time_seconds);
+        if (!options_.scratch.empty()) words.insert(words.end(), {"--cap-add", "CAP_SYS_ADMIN"});
         for (const std::string& word :
              {std::string("--as-pid-1"), std::string("--info-fd"), std::to_string(kInfoFd), std::string("--seccomp"),
               std::to_string(kSeccompFd), std::string("--"), options_.init, std::string("inside"),
@@ -242,8 +243,12 @@ void Run::child() {
               std::to_string(kStopFd), std::string("--time"), seconds, std::string("--memory"),
               std::to_string(options_.memory_bytes), std::string("--file-limit"),
               std::to_string(options_.output_limit), std::string("--processes"),
-              std::to_string(options_.processes), std::string("--"), options_.program})
+              std::to_string(options_.processes), std::string("--scratch-bytes"),
+              std::to_string(options_.scratch_bytes), std::string("--scratch-files"),
+              std::to_string(options_.scratch_files)})
             words.push_back(word);
+        for (const std::string& folder : options_.scratch) words.insert(words.end(), {"--scratch", folder});
+        words.insert(words.end(), {"--", options_.program});
         std::vector<char*> argv;
         for (std::string& word : words) argv.push_back(word.data());
         argv.push_back(nullptr);

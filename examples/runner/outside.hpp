@@ -24,6 +24,8 @@ struct RunOptions {
     bool sandbox = false;
     std::string init;             // with sandbox: this program's path inside
     std::string program;          // with sandbox: the program's path inside
+    std::vector<std::string> scratch;  // with sandbox: folders mounted with these limits
+    std::int64_t scratch_bytes = 0, scratch_files = 0;
     std::vector<std::string> command; // bubblewrap and its options, or the program
     bool interrupted = false;     // out: SIGINT, SIGTERM or SIGHUP ended the run
 };

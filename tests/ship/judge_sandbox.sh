@@ -68,6 +68,7 @@ build memory_in_many_places memory_in_many_places.c
 build refused_calls refused_calls.c
 build environment_only environment_only.c
 build detached_survivor detached_survivor.c
+build many_files many_files.c
 build sleep_long sleep_long.c
 # The honest answers: the case's solution as a C string.
 sed -e 's/.*/"&\\n"/' "$cases/worked/solution" >"$work/answer.h"
@@ -83,7 +84,7 @@ answers hang_on_mark -DHANG_ON_MARK
 answers answer_slowly -DBURN_CPU=0.3
 built="ptrace_first_process ptrace_and_detach cpu_in_threads child_left_running fork_without_end open_descriptors
     fake_usage reach_first_process allocate_beyond_output memory_in_many_places refused_calls environment_only
-    detached_survivor sleep_long answer_after_cpu answer_after_errors exact_output_then_sleep hang_on_mark
+    detached_survivor many_files sleep_long answer_after_cpu answer_after_errors exact_output_then_sleep hang_on_mark
     answer_slowly"
 if [ "$(uname -m)" = x86_64 ]; then
     build i386_call other_abi.c
@@ -214,6 +215,9 @@ expect reach_first_process 'Run error \(3\)'
 expect allocate_beyond_output 'Run error \(3\)'
 expect refused_calls 'Run error \(3\)'
 expect environment_only 'Run error \(3\)' -e JUDGE_TEST_VARIABLE=given
+# The scratch folders hold a number of files as well as of bytes.
+expect many_files 'Run error \(3\)'
+
 if [ "$(uname -m)" = x86_64 ]; then
     expect i386_call 'Run error \(signal SYS\)'
     expect x32_call 'Run error \(signal SYS\)'
@@ -315,12 +319,17 @@ if [ "$(id -u)" -eq 0 ]; then
     mkdir "$planted" "$victim"
     printf 'root only\n' >"$victim/file"
     chmod 600 "$victim/file"
+    chmod 711 "$work"
     chmod 755 "$planted" "$victim"
     for copy in 1 2 3; do
         cp -R "$cases/worked" "$planted/case_$copy"
         chmod 777 "$planted/case_$copy"
     done
     before=$(cksum <"$victim/file")
+    # The planter must be able to plant: the test is worth nothing otherwise.
+    setpriv --reuid=65534 --regid=65534 --clear-groups -- ln -s "$victim/file" "$planted/case_1/probe" ||
+        fail "planted links: nobody cannot write in the case folders"
+    rm -f "$planted/case_1/probe"
     setpriv --reuid=65534 --regid=65534 --clear-groups -- sh -c '
         end=$(($(date +%s) + 8))
         while [ "$(date +%s)" -lt "$end" ]; do

@@ -1,7 +1,8 @@
 /* Makes each system call that the sandbox's filter refuses, with harmless
  * arguments, and checks that it fails with EPERM (where the kernel would
  * otherwise have done it, or failed otherwise); also that personality may
- * still be queried and socket still makes ordinary sockets. Exits with 3
+ * still be queried and socket still makes ordinary sockets; that it holds
+ * no capability and cannot mount. Exits with 3
  * when everything is as it should be, else names what was not on standard
  * error and exits with 0. */
 #define _GNU_SOURCE
@@ -12,6 +13,8 @@
 #include <sys/ptrace.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
+#include <string.h>
+#include <sys/mount.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -63,6 +66,18 @@ int main(void) {
         fprintf(stderr, "personality(PER_LINUX) refused\n");
         wrong++;
     }
+    // No capability is left to the program, so it mounts nothing.
+    refused("mount", mount("tmpfs", "/tmp", "tmpfs", 0, NULL));
+    FILE* status = fopen("/proc/self/status", "r");
+    char line[256];
+    while (status && fgets(line, sizeof line, status)) {
+        if ((strncmp(line, "CapEff:", 7) == 0 || strncmp(line, "CapPrm:", 7) == 0 || strncmp(line, "CapAmb:", 7) == 0) &&
+            strspn(line + 7, "\t0") != strlen(line + 7) - 1) {
+            fprintf(stderr, "holds capabilities: %s", line);
+            wrong++;
+        }
+    }
+    if (status) fclose(status);
     if (socket(AF_UNIX, SOCK_STREAM, 0) < 0) {
         fprintf(stderr, "socket(AF_UNIX) refused\n");
         wrong++;
