@@ -269,11 +269,12 @@ reference_tools() {
 # Runs the program once through the runner, which writes the meta file,
 # the output and the errors in the private folder: in the sandbox, as the
 # bubblewrap command the runner completes (its filter, info descriptor and
-# first process); without it, the program itself, with the caller's
+# first process, then the program: /sandbox/program, or the one given);
+# without it, the program itself, with the caller's
 # environment and the -e variables. The runner is waited for in the
 # background, so that a signal to this script reaches it at once.
 run_program() {
-    input=$1
+    input=$1 started_program=${2:-$inside}
     rm -f "$jail/meta" "$jail/output" "$jail/errors" "$jail/report"
     set -- "$runner" run --meta "$jail/meta" --input "$input" --output "$jail/output" --errors "$jail/errors" \
         --time "$seconds" --memory "$memory_bytes" --output-limit "$output_bytes" --errors-limit "$errors_cap" \
@@ -287,7 +288,7 @@ run_program() {
     if [ "$sandbox" = yes ]; then
         # shellcheck disable=SC2086
         set -- "$@" --scratch /work --scratch /tmp --scratch /dev/shm --scratch-bytes "$output_bytes" \
-            --scratch-files "$scratch_files" --sandbox "$init" "$inside" -- \
+            --scratch-files "$scratch_files" --sandbox "$init" "$started_program" -- \
             "$bwrap" --unshare-all --unshare-user --disable-userns --uid "$nobody" --gid "$nobody" \
             --new-session --die-with-parent $mounts \
             --clearenv --setenv PATH /usr/bin:/bin --setenv HOME /work --setenv TMPDIR /tmp $variables
@@ -448,10 +449,7 @@ if [ "$sandbox" = yes ]; then
     : >"$jail/empty"
     # The runner's own first process as the program: the sandbox works when
     # it reports back (the program's usage error is its exit status).
-    saved_program=$inside
-    inside=$init
-    run_program "$jail/empty"
-    inside=$saved_program
+    run_program "$jail/empty" "$init"
     if [ "$run_status" = XX ]; then
         trouble "the sandbox cannot start (are user namespaces allowed?): $message"
     fi

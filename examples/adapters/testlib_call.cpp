@@ -1,5 +1,8 @@
 #include "testlib_call.hpp"
 
+#include <algorithm>
+#include <iterator>
+
 namespace adapter {
 
 namespace {
@@ -8,9 +11,7 @@ constexpr char kXmlFlag[] = "-appes";
 constexpr const char* kPolygonOptions[] = {"--testset", "--group"};
 
 bool is_polygon_option(const std::string& word) {
-    for (const char* option : kPolygonOptions)
-        if (word == option) return true;
-    return false;
+    return std::find(std::begin(kPolygonOptions), std::end(kPolygonOptions), word) != std::end(kPolygonOptions);
 }
 
 const char* outcome_name(TestlibOutcome outcome) {

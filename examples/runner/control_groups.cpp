@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -61,9 +62,7 @@ std::vector<Mount> parse_mounts(std::string_view text) {
 }
 
 bool holds(const std::vector<std::string>& words, std::string_view word) {
-    for (const std::string& w : words)
-        if (w == word) return true;
-    return false;
+    return std::find(words.begin(), words.end(), word) != words.end();
 }
 
 const char* v1_name(Controller controller) {

@@ -36,34 +36,11 @@ bool parse_report(const std::string& line, InsideReport& report) {
 
 namespace {
 
-// As the namespace's first process, kill(-1) reaches every other process
-// in it; orphans are its children, so each wait also reaps them. Repeats
-// until none is left, so that a process forked while the others died is
-// ended too.
-void end_every_process(pid_t program, int& program_status, bool& program_done) {
-    for (;;) {
-        ::kill(-1, SIGKILL);
-        int status = 0;
-        const pid_t pid = ::waitpid(-1, &status, 0);
-        if (pid < 0 && errno == EINTR) continue;
-        if (pid < 0) return; // ECHILD: none left
-        if (pid == program && !program_done) {
-            program_status = status;
-            program_done = true;
-        }
-    }
-}
-
 // Reaps what has ended without waiting; notes the program's own status.
 void reap_ended(pid_t program, int& program_status, bool& program_done) {
     int status = 0;
     pid_t pid;
-    while ((pid = ::waitpid(-1, &status, WNOHANG)) > 0) {
-        if (pid == program) {
-            program_status = status;
-            program_done = true;
-        }
-    }
+    while ((pid = ::waitpid(-1, &status, WNOHANG)) > 0) note_if_program(pid, status, program, program_status, program_done);
 }
 
 InsideReport totals(const std::string& ending, int value) {
@@ -72,8 +49,7 @@ InsideReport totals(const std::string& ending, int value) {
     InsideReport report;
     report.ending = ending;
     report.value = value;
-    report.cpu_us = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1'000'000LL + usage.ru_utime.tv_usec +
-                    usage.ru_stime.tv_usec;
+    report.cpu_us = cpu_us(usage);
     report.max_rss_kib = usage.ru_maxrss;
     return report;
 }
@@ -150,7 +126,9 @@ int run_inside(const InsideOptions& options) {
         reap_ended(program, program_status, program_done);
         if (watched[1].revents != 0) break; // stop asked, or the runner is gone
     }
-    end_every_process(program, program_status, program_done);
+    // As the namespace's first process, kill(-1) reaches every other
+    // process in it; orphans are its children, so each wait reaps them too.
+    kill_and_reap_all([] { ::kill(-1, SIGKILL); }, program, program_status, program_done);
 
     InsideReport report;
     if (start_error != 0)

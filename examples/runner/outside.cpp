@@ -90,11 +90,6 @@ long long json_number(const std::string& text, const char* key) {
     return value;
 }
 
-std::int64_t children_cpu_us(const rusage& usage) {
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1'000'000LL + usage.ru_utime.tv_usec +
-           usage.ru_stime.tv_usec;
-}
-
 // The running processes whose parent is this one (the orphans of the
 // program come here, as this process is their subreaper).
 std::vector<pid_t> own_children() {
@@ -301,18 +296,11 @@ void Run::kill_sandbox() {
 // left.
 void Run::end_descendants() {
     if (child_ > 0 && !child_done_) ::kill(child_, SIGKILL);
-    for (;;) {
-        const std::vector<pid_t> children = own_children();
-        for (pid_t pid : children) ::kill(pid, SIGKILL);
-        int status = 0;
-        const pid_t pid = ::waitpid(-1, &status, 0);
-        if (pid < 0 && errno == EINTR) continue;
-        if (pid < 0) break; // ECHILD: nothing left
-        if (pid == child_ && !child_done_) {
-            child_status_ = status;
-            child_done_ = true;
-        }
-    }
+    kill_and_reap_all(
+        [] {
+            for (const pid_t pid : own_children()) ::kill(pid, SIGKILL);
+        },
+        child_, child_status_, child_done_);
 }
 
 void Run::reap(bool block) {
@@ -475,7 +463,7 @@ RunResult Run::result() {
     result.wall_us = monotonic_us() - started_;
     rusage usage{};
     ::getrusage(RUSAGE_CHILDREN, &usage);
-    result.cpu_us = children_cpu_us(usage);
+    result.cpu_us = cpu_us(usage);
     result.max_rss_kib = usage.ru_maxrss;
 
     InsideReport report;

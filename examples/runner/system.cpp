@@ -47,6 +47,11 @@ void reset_signals() {
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
+std::int64_t cpu_us(const rusage& usage) {
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1'000'000LL + usage.ru_utime.tv_usec +
+           usage.ru_stime.tv_usec;
+}
+
 std::int64_t parse_count(const std::string& text) {
     if (text.empty() || text.size() > 18) return -1;
     std::int64_t value = 0;

@@ -3,6 +3,10 @@
 #pragma once
 
 #include <sys/resource.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+
+#include <cerrno>
 
 #include <cstdint>
 #include <string>
@@ -27,5 +31,30 @@ void reset_signals();
 
 // A whole decimal number from text, or -1 when it is not one (or too big).
 std::int64_t parse_count(const std::string& text);
+
+// The user and system time of a rusage, in microseconds.
+std::int64_t cpu_us(const rusage& usage);
+
+// Notes `program`'s wait status when `pid`, just reaped, is the program.
+inline void note_if_program(pid_t pid, int status, pid_t program, int& program_status, bool& program_done) {
+    if (pid != program || program_done) return;
+    program_status = status;
+    program_done = true;
+}
+
+// Ends a run's processes: `kill_rest()` before each wait, until no child
+// is left (a process forked while the others died is ended too), each
+// reaped one looked at by note_if_program.
+template <class KillRest>
+void kill_and_reap_all(KillRest kill_rest, pid_t program, int& program_status, bool& program_done) {
+    for (;;) {
+        kill_rest();
+        int status = 0;
+        const pid_t pid = ::waitpid(-1, &status, 0);
+        if (pid < 0 && errno == EINTR) continue;
+        if (pid < 0) return; // ECHILD: none left
+        note_if_program(pid, status, program, program_status, program_done);
+    }
+}
 
 } // namespace runner
