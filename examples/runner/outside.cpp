@@ -118,14 +118,13 @@ struct StopOutcome {
     const char* message;
 };
 
-StopOutcome outcome_of(Stop why, bool output_failed) {
+StopOutcome outcome_of(Stop why, const char* failure) {
     switch (why) {
     case Stop::kWallClock: return {Status::kTimeLimit, "wall clock limit"};
     case Stop::kCpuTime: return {Status::kTimeLimit, "CPU time limit of the whole run"};
     case Stop::kOutput: return {Status::kOutputLimit, "output limit"};
     case Stop::kInterrupted: return {Status::kInternalError, "the judge was interrupted"};
-    case Stop::kInternal:
-        return {Status::kInternalError, output_failed ? "cannot write the output or errors file" : "the runner failed"};
+    case Stop::kInternal: return {Status::kInternalError, failure};
     case Stop::kNone: break;
     }
     return {Status::kFinished, ""};
@@ -149,6 +148,7 @@ private:
     void read_into(int& fd, std::string& text, std::size_t cap);
     void feed_input();
     void stop(Stop why);
+    void fail(const char* what);
     void kill_sandbox();
     void end_descendants();
     void drain();
@@ -162,7 +162,7 @@ private:
     std::string buffer_;
     std::size_t pending_ = 0, buffered_ = 0;
     std::int64_t output_bytes_ = 0, errors_bytes_ = 0;
-    bool output_failed_ = false;
+    const char* failure_ = "the runner failed";  // what a Stop::kInternal means
     std::string info_text_, report_text_;
     pid_t child_ = -1;
     int child_status_ = 0;
@@ -256,6 +256,11 @@ void Run::child() {
     ::_exit(127);
 }
 
+void Run::fail(const char* what) {
+    if (stop_reason_ == Stop::kNone) failure_ = what;
+    stop(Stop::kInternal);
+}
+
 void Run::stop(Stop why) {
     if (stop_reason_ != Stop::kNone) return;
     stop_reason_ = why;
@@ -340,10 +345,7 @@ void Run::read_output() {
     const ssize_t got = read_pipe(out_.read, chunk, sizeof chunk);
     const std::int64_t room = options_.output_limit - output_bytes_;
     const std::int64_t kept = std::min<std::int64_t>(got, room);
-    if (kept > 0 && !write_all(output_, chunk, static_cast<std::size_t>(kept))) {
-        output_failed_ = true;
-        stop(Stop::kInternal);
-    }
+    if (kept > 0 && !write_all(output_, chunk, static_cast<std::size_t>(kept))) fail("cannot write the output file");
     if (kept > 0) output_bytes_ += kept;
     if (got > room) stop(Stop::kOutput);
 }
@@ -354,10 +356,7 @@ void Run::read_errors() {
     // Beyond the cap, standard error is read and dropped, so that the
     // program is never held up by it.
     const std::int64_t kept = std::min<std::int64_t>(got, options_.errors_limit - errors_bytes_);
-    if (kept > 0 && !write_all(errors_, chunk, static_cast<std::size_t>(kept))) {
-        output_failed_ = true;
-        stop(Stop::kInternal);
-    }
+    if (kept > 0 && !write_all(errors_, chunk, static_cast<std::size_t>(kept))) fail("cannot write the errors file");
     if (kept > 0) errors_bytes_ += kept;
 }
 
@@ -371,7 +370,10 @@ void Run::feed_input() {
     if (pending_ == buffered_) {
         const ssize_t got = ::read(input_, buffer_.data(), buffer_.size());
         if (got < 0 && errno == EINTR) return;
-        if (got <= 0) { // end of input, or it cannot be read: the program sees the end
+        // A read error is no end of the input: judged on part of it, the
+        // program could pass or fail for nothing it did.
+        if (got < 0) fail("cannot read the input file");
+        if (got <= 0) {
             close_fd(in_.write);
             return;
         }
@@ -496,7 +498,7 @@ RunResult Run::result() {
     result.killed = stop_reason_ != Stop::kNone;
     const std::int64_t limit_us = options_.time_seconds * 1'000'000;
     if (stop_reason_ != Stop::kNone) {
-        const StopOutcome outcome = outcome_of(stop_reason_, output_failed_);
+        const StopOutcome outcome = outcome_of(stop_reason_, failure_);
         result.status = outcome.status;
         result.message = outcome.message;
         return result;

@@ -90,6 +90,13 @@ status=0
 "$runner" run --meta "$work/meta" --input "$work/linked input/a/input" --output "$work/o" --errors "$work/e" \
     --time 1 --memory 0 --output-limit 1024 --errors-limit 1024 --processes 1 -- /bin/cat || status=$?
 grep -q '^status:XX$' "$work/meta" && [ "$status" -eq 0 ] || fail "the runner fed a linked input: $(cat "$work/meta")"
+# An input that cannot be read (every read of the runner's own memory file
+# at offset 0 fails) is a judge error too, not an input that ended.
+status=0
+"$runner" run --meta "$work/meta" --input /proc/self/mem --output "$work/o" --errors "$work/e" \
+    --time 1 --memory 0 --output-limit 1024 --errors-limit 1024 --processes 1 -- /bin/cat || status=$?
+grep -q '^message:cannot read the input file$' "$work/meta" && [ "$status" -eq 0 ] ||
+    fail "the runner took a failed read of the input for its end: $(cat "$work/meta")"
 status=0
 "$runner" open "$work/linked solution/a/solution" -- cat >"$work/o" 2>"$work/e" || status=$?
 [ "$status" -eq 2 ] && [ ! -s "$work/o" ] || fail "the runner opened a linked solution: exit $status"
