@@ -6,6 +6,8 @@
 
 #if defined(__GNUC__) || defined(__clang__)
 #define SCORER_ALWAYS_INLINE __attribute__((always_inline)) inline
+#define SCORER_NEVER_INLINE __attribute__((noinline))
 #else
 #define SCORER_ALWAYS_INLINE inline
+#define SCORER_NEVER_INLINE
 #endif

@@ -45,6 +45,13 @@ public:
 
     bool hashed() const { return hashed_; }
 
+    // The distinct values of the draws, in the order they first stand there,
+    // and each one's counts: what a vector compare needs to find a value's
+    // counts without the hash.
+    int distinct_count() const { return distinct_; }
+    std::int32_t distinct_value(int i) const { return values_[i]; }
+    PackedCounts distinct_counts(int i) const { return value_counts_[i]; }
+
     // The counts of a value from 0 to kSmallValues - 1, the usual numbers of
     // a ticket, by one look-up.
     static constexpr int kSmallValues = 100;

@@ -49,11 +49,6 @@
 // output position stay in registers, leaving the careful reader and the
 // flushing of lines to its outer turn, its one exit.
 //
-// Windows builds take the portable path: the Windows x64 convention keeps
-// the stack aligned to 16 bytes only, and GCC for Windows (MinGW-w64) does
-// not realign it for 32-byte AVX values (GCC bug 54412), so a 32-byte spill
-// that the compiler takes to be aligned may fault, in any build of changed
-// code. Other compilers there do not take this code's attributes.
 #pragma once
 
 #include <cstddef>
@@ -63,20 +58,15 @@
 #include "draw_table.hpp"
 #include "number_reader.hpp"
 #include "result_writer.hpp"
-
-#if (defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))) && !defined(_WIN32)
-#define TICKET_VECTOR_SCAN 1
-#include <immintrin.h>
-#endif
+#include "vector_constants.hpp"
+#include "vector_target.hpp"
+#include "wide_numbers.hpp"
 
 namespace scorer {
 
 #ifdef TICKET_VECTOR_SCAN
 
-#define TICKET_VECTOR_TARGET __attribute__((target("avx2,bmi,bmi2,popcnt")))
-
 inline constexpr long kChunk = 64;
-inline constexpr unsigned kMaxDigits = 10;
 // A chunk holds at most one number end in two bytes (a number, then white
 // space); those complete at most this many tickets, the first of which may
 // have begun before the chunk.
@@ -94,30 +84,44 @@ struct Chunk {
     Chunk() { values[kChunk] = DrawTable::kNoSmallValue; }
 };
 
-// Classifies the 32 bytes at `p`; `p[-1]` must be readable.
-TICKET_VECTOR_TARGET SCORER_ALWAYS_INLINE void classify32(const char* p, std::uint64_t& digits,
-                                                          std::uint64_t& spaces, unsigned char* values) {
-    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 1));
-    const __m256i zero = _mm256_set1_epi8('0');
-    // A digit's value, 10 or more (as an unsigned byte) for any other byte.
-    const __m256i units = _mm256_sub_epi8(bytes, zero);
-    const __m256i is_digit = _mm256_cmpeq_epi8(_mm256_min_epu8(units, _mm256_set1_epi8(9)), units);
+// Which of 32 bytes are digits and which white space, and each digit's
+// value (10 or more, as an unsigned byte, for any other byte).
+struct ByteClasses {
+    __m256i units;
+    __m256i digit;
+    __m256i space;
+};
+
+TICKET_VECTOR_TARGET SCORER_ALWAYS_INLINE ByteClasses byte_classes(__m256i bytes) {
+    ByteClasses classes;
+    classes.units = _mm256_sub_epi8(bytes, load(kVectorConstants.zeros));
+    classes.digit =
+        _mm256_cmpeq_epi8(_mm256_min_epu8(classes.units, load(kVectorConstants.nines)), classes.units);
     // White space is the one byte of its low four bits that the table holds
     // (a shuffle gives 0 for bytes of 0x80 and up, which are no white space).
     const __m256i space_of_low_bits = _mm256_setr_epi8(' ', -1, -1, -1, -1, -1, -1, -1, -1, '\t', '\n', '\v', '\f',
                                                        '\r', -1, -1, ' ', -1, -1, -1, -1, -1, -1, -1, -1, '\t',
                                                        '\n', '\v', '\f', '\r', -1, -1);
-    const __m256i space = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(space_of_low_bits, bytes), bytes);
+    classes.space = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(space_of_low_bits, bytes), bytes);
+    return classes;
+}
+
+// Classifies the 32 bytes at `p`; `p[-1]` must be readable.
+TICKET_VECTOR_TARGET SCORER_ALWAYS_INLINE void classify32(const char* p, std::uint64_t& digits,
+                                                          std::uint64_t& spaces, unsigned char* values) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 1));
+    const ByteClasses classes = byte_classes(bytes);
     // Ten times the digit before, or 0 if that byte is no digit: its value,
     // clamped to 15, looked up in a table of tens.
     const __m256i tens_of = _mm256_setr_epi8(0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 0, 0, 0, 0, 0, 0, 0, 10, 20, 30, 40,
                                              50, 60, 70, 80, 90, 0, 0, 0, 0, 0, 0);
     const __m256i tens = _mm256_shuffle_epi8(
-        tens_of, _mm256_min_epu8(_mm256_sub_epi8(before, zero), _mm256_set1_epi8(15)));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(values), _mm256_add_epi8(units, tens));
-    digits = static_cast<std::uint32_t>(_mm256_movemask_epi8(is_digit));
-    spaces = static_cast<std::uint32_t>(_mm256_movemask_epi8(space));
+        tens_of,
+        _mm256_min_epu8(_mm256_sub_epi8(before, load(kVectorConstants.zeros)), load(kVectorConstants.fifteens)));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(values), _mm256_add_epi8(classes.units, tens));
+    digits = static_cast<std::uint32_t>(_mm256_movemask_epi8(classes.digit));
+    spaces = static_cast<std::uint32_t>(_mm256_movemask_epi8(classes.space));
 }
 
 TICKET_VECTOR_TARGET SCORER_ALWAYS_INLINE void classify64(const char* p, Chunk& chunk) {
@@ -128,9 +132,9 @@ TICKET_VECTOR_TARGET SCORER_ALWAYS_INLINE void classify64(const char* p, Chunk& 
     chunk.spaces = low_spaces | high_spaces << 32;
 }
 
-// Bit i: byte i of the 64 at `p` is `c`.
-TICKET_VECTOR_TARGET inline std::uint64_t bytes_equal_to(const char* p, char c) {
-    const __m256i wanted = _mm256_set1_epi8(c);
+// Bit i: byte i of the 64 at `p` is the byte that `wanted` repeats.
+TICKET_VECTOR_TARGET inline std::uint64_t bytes_equal_to(const char* p, const Vector32& repeated) {
+    const __m256i wanted = load(repeated);
     const auto low = static_cast<std::uint32_t>(
         _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), wanted)));
     const auto high = static_cast<std::uint32_t>(_mm256_movemask_epi8(
@@ -140,7 +144,8 @@ TICKET_VECTOR_TARGET inline std::uint64_t bytes_equal_to(const char* p, char c) 
 
 // Bit i: byte i of the 64 at `p` is `sign`, starts a token (the chunk starts
 // one) and stands before a digit, so that it belongs to the number after it.
-TICKET_VECTOR_TARGET inline std::uint64_t signs_before_digits(const char* p, const Chunk& chunk, char sign) {
+TICKET_VECTOR_TARGET inline std::uint64_t signs_before_digits(const char* p, const Chunk& chunk,
+                                                              const Vector32& sign) {
     return bytes_equal_to(p, sign) & (chunk.spaces << 1 | 1) & chunk.digits >> 1;
 }
 
@@ -198,6 +203,15 @@ struct ClearLowestBits {
         ends = rest;
         return cut_off;
     }
+    // `gather(bits, at)` packs the bits of `bits` at the lowest kWideLanes
+    // bits of `at` into the low bits of its result: here one at a time.
+    TICKET_VECTOR_TARGET SCORER_ALWAYS_INLINE static std::uint64_t gather(std::uint64_t bits, std::uint64_t at) {
+        std::uint64_t gathered = 0;
+#pragma GCC unroll 8
+        for (int k = 0; k < kWideLanes; ++k, at = _blsr_u64(at))
+            gathered |= _bextr_u64(bits, static_cast<unsigned>(_tzcnt_u64(at)), 1) << k;
+        return gathered;
+    }
 };
 
 // ...or at once, by depositing a single bit n - 1 into the ends, which finds
@@ -209,6 +223,10 @@ struct DepositBit {
         const std::uint64_t cut_off = ends & ((nth << 1) - 1);
         ends ^= cut_off;
         return cut_off;
+    }
+    // ...and by one bit extract (all of them).
+    TICKET_VECTOR_TARGET SCORER_ALWAYS_INLINE static std::uint64_t gather(std::uint64_t bits, std::uint64_t at) {
+        return _pext_u64(bits, at);
     }
 };
 
@@ -293,7 +311,7 @@ private:
         // The byte of the bitmap (value / 8, below 16 for any value up to
         // 127) and the bit in it (1 << value % 8; the shuffle reads the low
         // four bits of the index, so the table of bits stands there twice).
-        const __m256i byte_index = _mm256_and_si256(_mm256_srli_epi16(value, 3), _mm256_set1_epi8(0x0F));
+        const __m256i byte_index = _mm256_and_si256(_mm256_srli_epi16(value, 3), load(kVectorConstants.low_nibbles));
         const __m256i bit = _mm256_shuffle_epi8(
             _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64,
                              -128, 1, 2, 4, 8, 16, 32, 64, -128),
@@ -342,7 +360,7 @@ TICKET_VECTOR_TARGET SCORER_ALWAYS_INLINE ChunkMasks chunk_masks(const char* p, 
     masks.problems = masks.others | long_run;
     const char first_problem = masks.problems != 0 ? p[lowest_bit(masks.problems)] : ' ';
     if (first_problem == '+' || first_problem == '0')
-        masks.problems = (masks.others & ~signs_before_digits(p, chunk, '+')) | (long_run & ~bytes_equal_to(p, '0'));
+        masks.problems = (masks.others & ~signs_before_digits(p, chunk, kVectorConstants.plus)) | (long_run & ~bytes_equal_to(p, kVectorConstants.zeros));
     masks.plain = masks.ends & below_lowest_bit(masks.problems);
     return masks;
 }
@@ -364,8 +382,8 @@ struct SignedMasks {
 TICKET_VECTOR_TARGET SCORER_ALWAYS_INLINE SignedMasks signed_masks(const char* p, const Chunk& chunk,
                                                                    const ChunkMasks& masks) {
     SignedMasks signed_ones;
-    signed_ones.minus = signs_before_digits(p, chunk, '-');
-    const std::uint64_t stray = masks.others & ~(signed_ones.minus | signs_before_digits(p, chunk, '+'));
+    signed_ones.minus = signs_before_digits(p, chunk, kVectorConstants.minus);
+    const std::uint64_t stray = masks.others & ~(signed_ones.minus | signs_before_digits(p, chunk, kVectorConstants.plus));
     signed_ones.token_ends = masks.ends & below_lowest_bit(stray);
     signed_ones.digit_starts = chunk.digits & ~(chunk.digits << 1);
     return signed_ones;
@@ -430,16 +448,26 @@ TICKET_VECTOR_TARGET SCORER_ALWAYS_INLINE const char* score_plain_run(
     return after_run;
 }
 
+// A chunk with this many numbers before its first stray byte, at least one
+// of them signed or long, is left to the wide run.
+inline constexpr int kWideRunLeast = 4;
+inline constexpr int kWideRunMost = 8;
+
 // Phase 2, where the chunk starts with no plain number: tokens of any other
 // shape, converted on the spot, up to the chunk's last problem, the first
 // stray byte or the first token that is not a plain 32-bit number. Returns
-// where reading goes on: `p` if nothing was read.
+// where reading goes on: `p` if nothing was read, as for a chunk of wide
+// numbers, which the wide run reads.
 template <class Sink, class Position>
 TICKET_VECTOR_TARGET SCORER_ALWAYS_INLINE const char* score_signed_and_long(
     const char* p, const Chunk& chunk, const ChunkMasks& masks, const DrawTable& table, ResultWriter<Sink>& writer,
     TicketTally& tally, Position& at) {
     const unsigned last_problem = highest_bit(masks.problems);
     SignedMasks signed_ones = signed_masks(p, chunk, masks);
+    // A chunk of wide numbers is left as a whole: no token of it is read.
+    const unsigned tokens = static_cast<unsigned>(__builtin_popcountll(signed_ones.token_ends));
+    const bool wide = tokens - kWideRunLeast <= kWideRunMost - kWideRunLeast;
+    signed_ones.token_ends &= std::uint64_t{wide} - 1;
     const char* read_to = p;
     while (signed_ones.token_ends != 0) {
         const unsigned digit_start = lowest_bit(signed_ones.digit_starts);
@@ -455,13 +483,184 @@ TICKET_VECTOR_TARGET SCORER_ALWAYS_INLINE const char* score_signed_and_long(
     return read_to;
 }
 
+// Adds the numbers of lanes 0 to `read` - 1 to the tickets, a ticket's worth
+// at a time (`sums` being their running sums), as long as tickets remain;
+// returns how many it added.
+template <class Sink, class Position>
+TICKET_VECTOR_TARGET SCORER_ALWAYS_INLINE int add_lanes(const PackedCounts* sums, int read, ResultWriter<Sink>& writer,
+                                                        TicketTally& tally, Position& at) {
+    int lane = 0;
+    for (int needed = kNumbersPerDraw - tally.numbers; read - lane >= needed; needed = kNumbersPerDraw) {
+        tally.counts += sums[lane + needed] - sums[lane];
+        lane += needed;
+        if (finish_ticket(writer, tally, at)) read = lane;
+    }
+    tally.counts += sums[read] - sums[lane];
+    tally.numbers += read - lane;
+    return read;
+}
+
+// The wide run: where chunks hold only numbers of up to ten digits, maybe
+// after a minus, between white space, they are read at a fixed stride of 64
+// bytes rather than from number to number, so that eight numbers make one
+// conversion and look-up however they fall across chunks. Each chunk's
+// masks give its numbers' ends, which wait in a queue, and their signs; what
+// a chunk does not say alone (a number or a minus that goes on into the next
+// one) is carried over. The run stops at the first chunk with anything else
+// (another byte, a '+', a number of eleven digits or more, no number at all
+// or more than eight), at the block's end, at a full output buffer, at a
+// number outside the 32-bit range or after the last ticket, and returns
+// where reading goes on: after the last number it took.
+struct WideChunk {
+    std::uint64_t digits;
+    std::uint64_t spaces;
+    std::uint64_t minus;
+};
+
+TICKET_VECTOR_TARGET SCORER_ALWAYS_INLINE void classify_wide32(const char* p, std::uint64_t& digits,
+                                                               std::uint64_t& spaces, std::uint64_t& minus) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const ByteClasses classes = byte_classes(bytes);
+    digits = static_cast<std::uint32_t>(_mm256_movemask_epi8(classes.digit));
+    spaces = static_cast<std::uint32_t>(_mm256_movemask_epi8(classes.space));
+    minus = static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, load(kVectorConstants.minus))));
+}
+
+TICKET_VECTOR_TARGET SCORER_ALWAYS_INLINE WideChunk classify_wide(const char* p) {
+    std::uint64_t low_digits, low_spaces, low_minus, high_digits, high_spaces, high_minus;
+    classify_wide32(p, low_digits, low_spaces, low_minus);
+    classify_wide32(p + 32, high_digits, high_spaces, high_minus);
+    return {low_digits | high_digits << 32, low_spaces | high_spaces << 32, low_minus | high_minus << 32};
+}
+
+// What one chunk tells the next about its last byte.
+struct WideCarry {
+    std::uint64_t space = 1;     // it is white space, or belongs to a number already taken
+    std::uint64_t minus = 0;     // it is a minus
+    unsigned char negative = 0;  // it is a digit of a negative number
+    unsigned digits = 0;         // how many digits end there
+};
+
+// The numbers waiting to be read, in order, with the end of the one before.
+struct WideQueue {
+    const char* ends[2 * kWideLanes];
+    const char* previous_end;
+    std::uint64_t negatives = 0;  // bit k: the kth has a minus
+    int count = 0;
+};
+
+// Queues the numbers that end in the chunk at `q` and carries its last
+// byte over; false, with nothing queued, where the chunk breaks the run.
+// Every byte that is not white space must be a digit, or a minus that
+// starts a token; every token must end in a digit (so a minus is followed
+// by digits), and no run of digits be longer than ten.
+template <class Cutter>
+TICKET_VECTOR_TARGET SCORER_ALWAYS_INLINE bool queue_wide_chunk(const char* q, WideCarry& carry, WideQueue& queue) {
+    const WideChunk c = classify_wide(q);
+    const std::uint64_t nonspace = ~c.spaces;
+    const std::uint64_t space_before = c.spaces << 1 | carry.space;
+    // Positions right after a token's last byte.
+    const std::uint64_t after = c.spaces & ~space_before;
+    const std::uint64_t digit_before = c.digits << 1 | std::uint64_t{carry.digits != 0};
+    const std::uint64_t stray = (nonspace & ~(c.digits | c.minus)) | (c.minus & ~space_before) |
+                                (after & ~digit_before) | eleven_digit_runs(c.digits);
+    const unsigned leading_digits = static_cast<unsigned>(_tzcnt_u64(~c.digits));
+    const int numbers = __builtin_popcountll(after);
+    if (stray != 0 || carry.digits + leading_digits > kMaxDigits ||
+        static_cast<unsigned>(numbers - 1) >= static_cast<unsigned>(kWideLanes))
+        return false;
+    // Adding each negative number's first digit to the digits carries
+    // through its run of digits to the byte after it.
+    const std::uint64_t first_digits = (c.minus << 1 | carry.minus) & c.digits;
+    unsigned long long sum;
+    carry.negative = _addcarry_u64(carry.negative, c.digits, first_digits, &sum);
+    const std::uint64_t negative_after = sum & ~c.digits;
+    std::uint64_t marks = after;
+    const char** const slot = queue.ends + queue.count;
+#pragma GCC unroll 8
+    for (int k = 0; k < kWideLanes; ++k, marks = _blsr_u64(marks)) slot[k] = q + _tzcnt_u64(marks) - 1;
+    queue.negatives |= Cutter::gather(negative_after, after) << queue.count;
+    queue.count += numbers;
+    carry.space = c.spaces >> (kChunk - 1);
+    carry.minus = c.minus >> (kChunk - 1);
+    // The digits that end the chunk (no chunk here is all digits).
+    carry.digits = static_cast<unsigned>(__builtin_clzll(~c.digits | 1));
+    return true;
+}
+
+// Reads the first `count` (1 to 8) numbers of the queue; returns how many it
+// took, fewer where one lies outside the 32-bit range or the last ticket is
+// complete.
+template <class Sink, class Position>
+TICKET_VECTOR_TARGET SCORER_ALWAYS_INLINE int read_queued(const WideQueue& queue, int count, WideCounter& wide_counter,
+                                                          ResultWriter<Sink>& writer, TicketTally& tally,
+                                                          Position& at) {
+    const WideValues numbers = wide_values(queue.previous_end, queue.ends, queue.negatives);
+    const PackedCounts* const sums = wide_counter.running_sums(numbers.values);
+    const int fitting = static_cast<int>(_tzcnt_u32(~numbers.fits));
+    return add_lanes(sums, count < fitting ? count : fitting, writer, tally, at);
+}
+
+template <class Cutter, class Sink, class Position>
+TICKET_VECTOR_TARGET SCORER_ALWAYS_INLINE const char* read_wide_run(const char* p, const char* block_end,
+                                                                    const char* room_for_chunk,
+                                                                    WideCounter& wide_counter,
+                                                                    ResultWriter<Sink>& writer, TicketTally& tally,
+                                                                    Position& at) {
+    WideCarry carry;
+    WideQueue queue;
+    queue.previous_end = p - 1;
+    for (const char* q = p; block_end - q >= kChunk && at.out <= room_for_chunk; q += kChunk) {
+        if (!queue_wide_chunk<Cutter>(q, carry, queue)) break;
+        if (queue.count < kWideLanes) continue;
+        const int read = read_queued(queue, kWideLanes, wide_counter, writer, tally, at);
+        if (read < kWideLanes || tally.remaining == 0) return read == 0 ? p : queue.ends[read - 1] + 1;
+        queue.previous_end = queue.ends[kWideLanes - 1];
+#pragma GCC unroll 8
+        for (int k = 0; k < kWideLanes; ++k) queue.ends[k] = queue.ends[k + kWideLanes];
+        queue.negatives >>= kWideLanes;
+        queue.count -= kWideLanes;
+        p = queue.previous_end + 1;
+    }
+    if (queue.count == 0) return p;
+    // The numbers left in the queue; the lanes past them repeat the last,
+    // which gives them no digits.
+    for (int k = queue.count; k < kWideLanes; ++k) queue.ends[k] = queue.ends[queue.count - 1];
+    const int read = read_queued(queue, queue.count, wide_counter, writer, tally, at);
+    return read == 0 ? p : queue.ends[read - 1] + 1;
+}
+
+// The wide run as a function of its own, called where a run may start: its
+// many values then take registers only while it runs, and the chunk loop
+// keeps its own (inlined there, the run cost the plain numbers' loop
+// registers and a tenth more instructions). The caller hands it copies of
+// its tally and writer's position, to copy back: with the address of the
+// loop's own taken, any byte of text the loop writes might change them.
+template <class Cutter, class Sink>
+TICKET_VECTOR_TARGET SCORER_NEVER_INLINE const char* score_wide_run(const char* p, const char* block_end,
+                                                                    const char* room_for_chunk,
+                                                                    const DrawTable& table,
+                                                                    ResultWriter<Sink>& writer, TicketTally& tally,
+                                                                    typename ResultWriter<Sink>::Position& at) {
+    WideCounter wide_counter(table);
+    TicketTally run_tally = tally;
+    typename ResultWriter<Sink>::Position run_at = at;
+    const char* const read_to =
+        read_wide_run<Cutter>(p, block_end, room_for_chunk, wide_counter, writer, run_tally, run_at);
+    tally = run_tally;
+    at = run_at;
+    return read_to;
+}
+
 // Phase 3: where a chunk's phases read nothing, its leading white space.
 inline const char* after_leading_spaces(const char* p, const Chunk& chunk) {
     return p + (chunk.spaces == ~std::uint64_t{0} ? kChunk : lowest_bit(~chunk.spaces));
 }
 
 // Phases 1 to 3 over the chunk at `p`. Returns where reading goes on: `p`
-// where the chunk starts with a token that only the careful reader reads.
+// where the chunk starts with a token that only the careful reader or the
+// wide run reads.
 template <class Cutter, class Counter, class Sink, class Position>
 TICKET_VECTOR_TARGET SCORER_ALWAYS_INLINE const char* score_chunk(const char* p, Chunk& chunk, Counter& counter,
                                                                   const DrawTable& table, ResultWriter<Sink>& writer,
@@ -490,38 +689,62 @@ SCORER_ALWAYS_INLINE void score_carefully(Reader& reader, const DrawTable& table
     add_number(writer, tally, at, read ? table.counts_of(value) : 0);
 }
 
+// Chunk after chunk from `p`, while a whole chunk is in the block, the lines
+// of a chunk fit in the writer's buffer and the chunk's phases read
+// something; returns where it stopped. A function of its own, as the wide
+// run is (see there), with the counter and the tally copied in: the loop
+// calls no function, and its values stay in registers.
+template <class Cutter, class Counter, class Sink>
+TICKET_VECTOR_TARGET SCORER_NEVER_INLINE const char* score_chunks(const char* p, const char* block_end,
+                                                                  const char* room_for_chunk,
+                                                                  const Counter& prepared, const DrawTable& table,
+                                                                  ResultWriter<Sink>& writer, TicketTally& tally,
+                                                                  typename ResultWriter<Sink>::Position& at) {
+    Counter counter = prepared;
+    Chunk chunk;
+    TicketTally loop_tally = tally;
+    typename ResultWriter<Sink>::Position loop_at = at;
+    while (block_end - p >= kChunk && loop_at.out <= room_for_chunk) {
+        const char* const read_to = score_chunk<Cutter>(p, chunk, counter, table, writer, loop_tally, loop_at);
+        if (read_to == p) break;
+        p = read_to;
+        if (loop_tally.remaining == 0) break;
+    }
+    tally = loop_tally;
+    at = loop_at;
+    return p;
+}
+
 // Reads and scores `remaining` tickets (at least 1) from `reader`, writing
 // their lines to `writer`, exactly as the portable loop does. Each turn reads
-// on from the reader's position: by the chunk's phases where a whole chunk is
-// in the block, else (or where they read nothing) one number carefully. The
-// loop has one exit, once the last ticket is complete or a read failed.
+// on from the reader's position: by the chunks' phases where a whole chunk
+// is in the block, then by the wide run where they stopped at wide numbers,
+// else one number carefully. The loop has one exit, once the last ticket is
+// complete or a read failed.
 template <class Counter, class Cutter, class Reader, class Sink>
 TICKET_VECTOR_TARGET void score_tickets_vector(Reader& reader, const DrawTable& table, ResultWriter<Sink>& writer,
                                                std::int64_t remaining) {
-    Counter counter(table);
+    const Counter counter(table);
     TicketTally tally{0, 0, remaining};
-    // The writer's position, a copy that lives in registers (see
-    // ResultWriter::Position).
     typename ResultWriter<Sink>::Position at = writer.position();
-    Chunk chunk;
     const char* const room_for_chunk = writer.room_for(kMostLinesPerChunk);
     while (!reader.failed()) {
         writer.make_room(at, kMostLinesPerChunk);
-        // Chunk after chunk, while a whole chunk is in the block, the lines
-        // of a chunk fit in the writer's buffer and the chunk's phases read
-        // something. This loop calls no function.
-        const char* p = reader.position();
         const char* const block_end = reader.block_end();
-        while (block_end - p >= kChunk && at.out <= room_for_chunk) {
-            const char* const read_to = score_chunk<Cutter>(p, chunk, counter, table, writer, tally, at);
-            if (read_to == p) break;
-            p = read_to;
-            if (tally.remaining == 0) break;
-        }
+        const char* p = score_chunks<Cutter>(reader.position(), block_end, room_for_chunk, counter, table, writer,
+                                             tally, at);
         reader.skip_to(p);
         if (tally.remaining == 0) break;
-        // Then one number carefully, wherever the chunk loop stopped: near
-        // the block's end, at a token it does not read, or at a full buffer
+        if (block_end - p >= kChunk && at.out <= room_for_chunk) {
+            p = score_wide_run<Cutter>(p, block_end, room_for_chunk, table, writer, tally, at);
+            if (p != reader.position()) {
+                reader.skip_to(p);
+                if (tally.remaining == 0) break;
+                continue;
+            }
+        }
+        // Then one number carefully, wherever the chunks stopped: near the
+        // block's end, at a token they do not read, or at a full buffer
         // (the careful reader reads any number exactly).
         score_carefully(reader, table, writer, tally, at);
         if (tally.remaining == 0) break;

@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
-"""The vector path's chunk loop calls no function.
+"""The vector path's chunk loops call no function.
 
     chunk_loop_calls.py PROGRAM
 
-Disassembles every instantiation of scorer::score_tickets_vector in PROGRAM
-(objdump -d), builds the control flow graph of its instructions, and finds
-the chunk loop: the innermost natural loop (a back edge to a header that
-dominates it, and every instruction that reaches the edge without passing
-the header) that holds the function's first vpshufb, the byte shuffle with
-which classify64 begins each chunk. Fails, naming the callee, if that loop
+Disassembles every instantiation in PROGRAM (objdump -d) of the two
+functions that hold the vector path's chunk loops, scorer::score_chunks
+(the chunk loop) and scorer::score_wide_run (the wide run's loop), builds
+the control flow graph of its instructions, and finds its loop: the
+innermost natural loop (a back edge to a header that dominates it, and
+every instruction that reaches the edge without passing the header) that
+holds the function's first vpshufb, the byte shuffle with which
+byte_classes begins each chunk. Fails, naming the callee, if that loop
 holds a call: a helper that the compiler stopped inlining (write_text once)
 would cost a call per ticket in a loop meant to call none.
 
@@ -21,7 +23,7 @@ import re
 import subprocess
 import sys
 
-FUNCTION = "scorer::score_tickets_vector<"
+FUNCTION = re.compile(r"^(?:\S.* )?(scorer::(?:score_chunks|score_wide_run)<.*)$")
 ANCHOR = "vpshufb"
 INSTRUCTION = re.compile(r"^\s*([0-9a-f]+):\s+(\S+)\s*(.*)$")
 TARGET = re.compile(r"^([0-9a-f]+)\b")
@@ -36,7 +38,8 @@ def functions(program):
     for line in text.splitlines():
         header = re.match(r"^[0-9a-f]+ <(.*)>:$", line)
         if header:
-            current = header.group(1) if header.group(1).startswith("void " + FUNCTION) else None
+            wanted = FUNCTION.match(header.group(1))
+            current = wanted.group(1) if wanted else None
             if current:
                 found[current] = []
             continue
@@ -117,11 +120,12 @@ def main():
         sys.exit("usage: chunk_loop_calls.py PROGRAM")
     found = functions(sys.argv[1])
     if not found:
-        print(f"FAIL no {FUNCTION}...> in {sys.argv[1]} (inlined, or another name): see this script's header")
+        print(f"FAIL no scorer::score_chunks<...> or score_wide_run<...> in {sys.argv[1]} "
+              "(inlined, or another name): see this script's header")
         return 1
     failures = 0
     for name, code in sorted(found.items()):
-        short = re.sub(r"\(.*", "", name)[len("void "):]
+        short = re.sub(r"\(.*", "", name)
         anchors = [i for i, (_, mnemonic, _) in enumerate(code) if mnemonic == ANCHOR]
         loop = innermost_loop(successors(code), anchors[0]) if anchors else None
         if loop is None:

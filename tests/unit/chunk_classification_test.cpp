@@ -25,8 +25,8 @@ struct Classified {
 TICKET_VECTOR_TARGET Classified classify(const char* p) {
     scorer::Chunk chunk;
     scorer::classify64(p, chunk);
-    Classified out{chunk.digits, chunk.spaces, scorer::signs_before_digits(p, chunk, '-'),
-                   scorer::signs_before_digits(p, chunk, '+'), {}};
+    Classified out{chunk.digits, chunk.spaces, scorer::signs_before_digits(p, chunk, scorer::kVectorConstants.minus),
+                   scorer::signs_before_digits(p, chunk, scorer::kVectorConstants.plus), {}};
     std::memcpy(out.values, chunk.values, sizeof out.values);
     return out;
 }
