@@ -579,7 +579,13 @@ TICKET_VECTOR_TARGET SCORER_ALWAYS_INLINE bool queue_wide_chunk(const char* q, W
     std::uint64_t marks = after;
     const char** const slot = queue.ends + queue.count;
 #pragma GCC unroll 8
-    for (int k = 0; k < kWideLanes; ++k, marks = _blsr_u64(marks)) slot[k] = q + _tzcnt_u64(marks) - 1;
+    for (int k = 0; k < kWideLanes; ++k) {
+        // The rest first: then the count of zeros may take the register of
+        // the bits it counts.
+        const std::uint64_t rest = _blsr_u64(marks);
+        slot[k] = q + _tzcnt_u64(marks) - 1;
+        marks = rest;
+    }
     queue.negatives |= Cutter::gather(negative_after, after) << queue.count;
     queue.count += numbers;
     carry.space = c.spaces >> (kChunk - 1);

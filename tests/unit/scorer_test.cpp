@@ -120,6 +120,86 @@ TEST_P(OnEveryPath, RandomWideValuesMatchTheModel) {
     }
 }
 
+// A random signed 32-bit value, as text.
+std::string wide_value(std::mt19937& random) { return std::to_string(static_cast<std::int32_t>(random())); }
+
+// Tokens that a run of wide numbers must read like `>> int`, or leave to
+// the careful reader: the ends of the range and just past them, a minus
+// alone or out of place, leading zeros up to and past ten digits, runs of
+// digits far longer than a 16-byte window, '+', stray bytes, and plain
+// numbers.
+const char* const kWideRunTokens[] = {
+    "-2147483648", "2147483647", "-2147483649", "2147483648", "-0", "0000000000", "0000000007", "-0000000007",
+    "00000000007", "12345678901", "10000000000000005", "-10000000000000000005", "1000000000000000000005",
+    "0000000000000000000005",
+    "-", "--5", "5-", "-5-", "+5", "+-5", "x", "5x", "\x80", "7", "42"};
+
+// Wide numbers one after the other, as a run of them is read 64 bytes at a
+// time wherever the numbers fall, with one unusual token, a long gap, or a
+// stretch of plain numbers at every alignment to those 64 bytes.
+TEST_P(OnEveryPath, UnusualTokensInsideARunOfWideNumbers) {
+    std::mt19937 random(1225);
+    std::string draws;
+    std::vector<std::string> drawn;
+    for (int i = 0; i < 18; ++i) {
+        drawn.push_back(i == 4 ? "-2147483648" : i == 5 ? "0" : i == 11 ? "5" : i == 12 ? "7" : wide_value(random));
+        draws += drawn.back() + (i % 6 == 5 ? "\n" : " ");
+    }
+    const std::string gap_of_70(70, ' ');
+    std::vector<std::string> specials(std::begin(kWideRunTokens), std::end(kWideRunTokens));
+    specials.push_back(gap_of_70);
+    specials.push_back("1 2 3 4 5 6 7 8 9 10");
+    for (const std::string& special : specials) {
+        for (std::size_t shift = 0; shift < 64; ++shift) {
+            std::string tickets = std::string(shift, ' ');
+            // Tickets 2 to 4 are the draws themselves (draw 3 shows only
+            // where all six match), the others random.
+            for (int i = 0; i < 60; ++i) {
+                const int ticket = i / 6;
+                tickets += i == 25                      ? special
+                           : ticket >= 1 && ticket <= 3 ? drawn[static_cast<std::size_t>((3 - ticket) * 6 + i % 6)]
+                           : random() % 4 == 0          ? drawn[random() % 18]
+                                                        : wide_value(random);
+                tickets += i % 6 == 5 ? "\n" : " ";
+            }
+            expect_model_output_for(draws + "10\n" + tickets + std::string(64, ' '), GetParam(),
+                                    {100, scorer::kInputBlock});
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
+// Long inputs of wide numbers, mostly between single blanks, now and then
+// one of the unusual tokens or a few more blanks: the run stops and starts
+// again, at block ends and full output buffers too.
+TEST_P(OnEveryPath, RandomRunsOfWideNumbersMatchTheModel) {
+    std::mt19937 random(2512);
+    for (int round = 0; round < 30; ++round) {
+        std::vector<std::string> drawn;
+        std::string text;
+        for (int i = 0; i < 18; ++i) {
+            drawn.push_back(wide_value(random));
+            text += drawn.back() + (i % 6 == 5 ? "\n" : " ");
+        }
+        const int tickets = 1000 + static_cast<int>(random() % 3000);
+        text += std::to_string(tickets) + "\n";
+        // One ticket in twenty is a draw itself (draw 3 shows only where all
+        // six match).
+        std::size_t copied_draw = 0;
+        for (int i = 0; i < 6 * tickets; ++i) {
+            if (i % 6 == 0) copied_draw = random() % 20;
+            const auto roll = random() % 1000;
+            text += copied_draw < 3 ? drawn[copied_draw * 6 + static_cast<std::size_t>(i % 6)]
+                    : roll < 3      ? kWideRunTokens[random() % std::size(kWideRunTokens)]
+                    : roll < 250    ? drawn[random() % 18]
+                                    : wide_value(random);
+            text += i % 6 == 5 ? "\n" : roll % 97 == 0 ? std::string(1 + random() % 20, ' ') : " ";
+        }
+        expect_model_output_for(text, GetParam(), {65, 4096, scorer::kInputBlock});
+        if (HasFatalFailure()) return;
+    }
+}
+
 // The usual shape, numbers of one or two digits (maybe after a '+' or leading
 // zeros), over all of 0 to 99: draws of distinct values (whose match counts
 // the vector path takes from bitmaps) and tickets drawn mostly from them, so
