@@ -15,11 +15,10 @@ DrawTable::DrawTable(const Draws& draws, int max_tries) {
     for (int i = 0; i < distinct_; ++i)
         if (values_[i] >= 0 && values_[i] < kSmallValues) small_counts_[values_[i]] = value_counts_[i];
     build_small_planes();
-    // Odd multipliers from a fixed sequence keep every run reproducible.
-    std::uint32_t multiplier = 0x9E3779B1u;
+    std::uint32_t multiplier = kFirstMultiplier;
     for (int attempt = 0; attempt < max_tries && !hashed_; ++attempt) {
         hashed_ = try_multiplier(multiplier);
-        multiplier = (multiplier * 0x2C1B3C6Du + 0x297A2D39u) | 1u;
+        multiplier = next_multiplier(multiplier);
     }
 }
 

@@ -25,6 +25,12 @@ inline int match_count(PackedCounts counts, int draw_index) {
     return static_cast<int>((counts >> (8 * (draw_index - 1))) & 0xFF);
 }
 
+// The odd multipliers that hashes of the draws' values try, in turn: a fixed
+// sequence, so that every run is reproducible.
+inline constexpr std::uint32_t kFirstMultiplier = 0x9E3779B1u;
+inline constexpr int kHashTries = 4096;
+inline std::uint32_t next_multiplier(std::uint32_t multiplier) { return (multiplier * 0x2C1B3C6Du + 0x297A2D39u) | 1u; }
+
 class DrawTable {
 public:
     // `max_tries` bounds the search for a collision-free hash; when it finds
@@ -79,7 +85,6 @@ public:
 private:
     static constexpr int kSlotBits = 8;
     static constexpr int kSlots = 1 << kSlotBits;
-    static constexpr int kHashTries = 4096;
 
     unsigned slot_of(std::int32_t value) const {
         return (static_cast<std::uint32_t>(value) * multiplier_) >> (32 - kSlotBits);

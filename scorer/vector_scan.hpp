@@ -646,10 +646,9 @@ TICKET_VECTOR_TARGET SCORER_ALWAYS_INLINE const char* read_wide_run(const char* 
 template <class Cutter, class Sink>
 TICKET_VECTOR_TARGET SCORER_NEVER_INLINE const char* score_wide_run(const char* p, const char* block_end,
                                                                     const char* room_for_chunk,
-                                                                    const DrawTable& table,
+                                                                    WideCounter& wide_counter,
                                                                     ResultWriter<Sink>& writer, TicketTally& tally,
                                                                     typename ResultWriter<Sink>::Position& at) {
-    WideCounter wide_counter(table);
     TicketTally run_tally = tally;
     typename ResultWriter<Sink>::Position run_at = at;
     const char* const read_to =
@@ -731,6 +730,7 @@ template <class Counter, class Cutter, class Reader, class Sink>
 TICKET_VECTOR_TARGET void score_tickets_vector(Reader& reader, const DrawTable& table, ResultWriter<Sink>& writer,
                                                std::int64_t remaining) {
     const Counter counter(table);
+    WideCounter wide_counter(table);
     TicketTally tally{0, 0, remaining};
     typename ResultWriter<Sink>::Position at = writer.position();
     const char* const room_for_chunk = writer.room_for(kMostLinesPerChunk);
@@ -742,7 +742,7 @@ TICKET_VECTOR_TARGET void score_tickets_vector(Reader& reader, const DrawTable& 
         reader.skip_to(p);
         if (tally.remaining == 0) break;
         if (block_end - p >= kChunk && at.out <= room_for_chunk) {
-            p = score_wide_run<Cutter>(p, block_end, room_for_chunk, table, writer, tally, at);
+            p = score_wide_run<Cutter>(p, block_end, room_for_chunk, wide_counter, writer, tally, at);
             if (p != reader.position()) {
                 reader.skip_to(p);
                 if (tally.remaining == 0) break;

@@ -131,23 +131,98 @@ TICKET_VECTOR_TARGET SCORER_ALWAYS_INLINE WideValues wide_values(const char* pre
     return wide;
 }
 
-// The draws' distinct values and their counts, each in all eight lanes of a
-// vector. Where there are fewer than kDistinctMax, the first is repeated,
-// which changes nothing: a number equal to it takes the same counts again.
+// The counts of eight numbers at once, found among the draws' distinct
+// values. These stand in a table of 32 slots, a value's slot being the top
+// five bits of its product with a multiplier under which no two share one
+// (tried in the draw table's fixed sequence); an empty slot holds counts of
+// 0. A number's counts are then its slot's where the slot's value equals it,
+// the slots picked out of four vectors of eight by lane permutations: a few
+// steps for all eight, where comparing them with each of up to 18 values
+// takes two steps a value. Without such a multiplier (rare: one in about 400
+// works for 18 random values, and 4096 are tried), the numbers are compared
+// with every distinct value, the first repeated where there are fewer than
+// kDistinctMax (a number equal to it takes the same counts again).
 class DrawVectors {
 public:
-    TICKET_VECTOR_TARGET explicit DrawVectors(const DrawTable& table) {
+    TICKET_VECTOR_TARGET explicit DrawVectors(const DrawTable& table, int max_tries = kHashTries) {
         for (int i = 0; i < kDistinctMax; ++i) {
             const int from = i < table.distinct_count() ? i : 0;
             values_[i] = _mm256_set1_epi32(table.distinct_value(from));
             counts_[i] = _mm256_set1_epi32(static_cast<std::int32_t>(table.distinct_counts(from)));
         }
+        std::uint32_t multiplier = kFirstMultiplier;
+        for (int attempt = 0; attempt < max_tries && !hashed_; ++attempt) {
+            hashed_ = try_multiplier(table, multiplier);
+            multiplier = next_multiplier(multiplier);
+        }
     }
 
-    // Each lane's counts: those of the distinct value it equals, or 0. A
-    // value equals one distinct value at most, so each compare's lanes take
-    // that value's counts and the others keep theirs.
+    bool hashed() const { return hashed_; }
+
+    // Each lane's counts: those of the distinct value it equals, or 0.
     TICKET_VECTOR_TARGET SCORER_ALWAYS_INLINE __m256i counts_of(__m256i values) const {
+        return hashed_ ? counts_by_slot(values) : counts_by_compare(values);
+    }
+
+private:
+    static constexpr int kSlotBits = 5;
+    static constexpr int kSlots = 1 << kSlotBits;
+    static constexpr int kLanes = 8;
+
+    static unsigned slot_of(std::int32_t value, std::uint32_t multiplier) {
+        return (static_cast<std::uint32_t>(value) * multiplier) >> (32 - kSlotBits);
+    }
+
+    TICKET_VECTOR_TARGET bool try_multiplier(const DrawTable& table, std::uint32_t multiplier) {
+        std::uint32_t used = 0;
+        for (int i = 0; i < table.distinct_count(); ++i) {
+            const std::uint32_t slot = std::uint32_t{1} << slot_of(table.distinct_value(i), multiplier);
+            if (used & slot) return false;
+            used |= slot;
+        }
+        alignas(32) std::int32_t slot_values[kSlots] = {};
+        alignas(32) std::int32_t slot_counts[kSlots] = {};
+        for (int i = 0; i < table.distinct_count(); ++i) {
+            const unsigned slot = slot_of(table.distinct_value(i), multiplier);
+            slot_values[slot] = table.distinct_value(i);
+            slot_counts[slot] = static_cast<std::int32_t>(table.distinct_counts(i));
+        }
+        for (int k = 0; k < kSlots / kLanes; ++k) {
+            slot_values_[k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(slot_values + kLanes * k));
+            slot_counts_[k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(slot_counts + kLanes * k));
+        }
+        multiplier_ = _mm256_set1_epi32(static_cast<std::int32_t>(multiplier));
+        return true;
+    }
+
+    // Slot s of the table in `quarters` for each lane, given the lanes'
+    // slots' low three bits in `index` and their bits 3 and 4 as the sign
+    // bits of `bit3` and `bit4`.
+    TICKET_VECTOR_TARGET SCORER_ALWAYS_INLINE static __m256i pick(const __m256i (&quarters)[4], __m256i index,
+                                                                  __m256 bit3, __m256 bit4) {
+        __m256 quarter[4];
+        for (int k = 0; k < 4; ++k) quarter[k] = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(quarters[k], index));
+        const __m256 low_half = _mm256_blendv_ps(quarter[0], quarter[1], bit3);
+        const __m256 high_half = _mm256_blendv_ps(quarter[2], quarter[3], bit3);
+        return _mm256_castps_si256(_mm256_blendv_ps(low_half, high_half, bit4));
+    }
+
+    TICKET_VECTOR_TARGET SCORER_ALWAYS_INLINE __m256i counts_by_slot(__m256i values) const {
+        // The slot is bits 27 to 31 of the product: the permutations read
+        // bits 27 to 29, moved to the bottom, and the blends the sign bits
+        // of the product (bit 31) and of twice it (bit 30).
+        const __m256i product = _mm256_mullo_epi32(values, multiplier_);
+        const __m256i index = _mm256_srli_epi32(product, 32 - kSlotBits);
+        const __m256 bit3 = _mm256_castsi256_ps(_mm256_slli_epi32(product, 1));
+        const __m256 bit4 = _mm256_castsi256_ps(product);
+        const __m256i slot_value = pick(slot_values_, index, bit3, bit4);
+        const __m256i slot_counts = pick(slot_counts_, index, bit3, bit4);
+        return _mm256_and_si256(_mm256_cmpeq_epi32(slot_value, values), slot_counts);
+    }
+
+    // A value equals one distinct value at most, so each compare's lanes
+    // take that value's counts and the others keep theirs.
+    TICKET_VECTOR_TARGET SCORER_ALWAYS_INLINE __m256i counts_by_compare(__m256i values) const {
         __m256i counts = _mm256_setzero_si256();
 #pragma GCC unroll 18
         for (int i = 0; i < kDistinctMax; ++i)
@@ -155,7 +230,10 @@ public:
         return counts;
     }
 
-private:
+    bool hashed_ = false;
+    __m256i multiplier_;
+    __m256i slot_values_[kSlots / kLanes];
+    __m256i slot_counts_[kSlots / kLanes];
     __m256i values_[kDistinctMax];
     __m256i counts_[kDistinctMax];
 };
@@ -175,7 +253,9 @@ TICKET_VECTOR_TARGET SCORER_ALWAYS_INLINE void store_running_sums(__m256i counts
 // The counts of eight lanes' values, as running sums.
 class WideCounter {
 public:
-    TICKET_VECTOR_TARGET explicit WideCounter(const DrawTable& table) : draws_(table) {}
+    TICKET_VECTOR_TARGET explicit WideCounter(const DrawTable& table, int max_tries = kHashTries)
+        : draws_(table, max_tries) {}
+    bool hashed() const { return draws_.hashed(); }
     // sums[k]: the counts of lanes 0 to k - 1, for k from 0 to kWideLanes.
     TICKET_VECTOR_TARGET SCORER_ALWAYS_INLINE const PackedCounts* running_sums(__m256i values) {
         store_running_sums(draws_.counts_of(values), sums_);

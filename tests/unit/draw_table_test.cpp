@@ -113,6 +113,51 @@ TEST(DrawTable, BitPlaneCountsMatchPairCount) {
 #endif
 }
 
+#ifdef TICKET_VECTOR_SCAN
+// The counts that the wide run finds for eight numbers at once.
+TICKET_VECTOR_TARGET void draw_vector_counts(const scorer::DrawTable& table, int tries,
+                                             const std::int32_t (&numbers)[8], scorer::PackedCounts (&counts)[8],
+                                             bool& hashed) {
+    const scorer::DrawVectors vectors(table, tries);
+    hashed = vectors.hashed();
+    const __m256i found = vectors.counts_of(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(numbers)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(counts), found);
+}
+#endif
+
+// Eight numbers' counts at once, by the slots of a hash of the draws' values
+// and (with no tries at a hash) by comparing them with each value, are the
+// draw table's, for draws with many repeats, few and none.
+TEST(DrawTable, EightNumbersAtOnceCountAsTheTable) {
+#ifdef TICKET_VECTOR_SCAN
+    if (!scorer::vector_path_runs_on(scorer::detect_processor())) GTEST_SKIP() << "no vector path on this processor";
+    std::mt19937 random(8);
+    int hashed_rounds = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const std::int64_t span = round % 3 == 0 ? 4 : round % 3 == 1 ? 50 : INT_MAX;
+        std::uniform_int_distribution<std::int32_t> number(static_cast<std::int32_t>(-span - 1),
+                                                           static_cast<std::int32_t>(span));
+        Draws draws;
+        for (auto& draw : draws)
+            for (auto& n : draw) n = number(random);
+        const scorer::DrawTable table(draws);
+        std::int32_t numbers[8];
+        for (auto& n : numbers) n = random() % 2 ? number(random) : draws[random() % 3][random() % 6];
+        for (int tries : {0, scorer::kHashTries}) {
+            scorer::PackedCounts counts[8];
+            bool hashed = false;
+            draw_vector_counts(table, tries, numbers, counts, hashed);
+            hashed_rounds += hashed;
+            for (int k = 0; k < 8; ++k)
+                ASSERT_EQ(counts[k], table.counts_of(numbers[k])) << numbers[k] << ", " << tries << " tries";
+        }
+    }
+    EXPECT_GT(hashed_rounds, 2900);
+#else
+    GTEST_SKIP() << "no vector path in this build";
+#endif
+}
+
 TEST(DrawTable, FindsAHashForTypicalDraws) {
     const Draws draws = {{3, 14, 15, 9, 26, 5}, {35, 8, 9, 7, 9, 32}, {38, 46, 26, 43, 49, 1}};
     EXPECT_TRUE(scorer::DrawTable(draws).hashed());
