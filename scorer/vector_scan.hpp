@@ -35,19 +35,23 @@
 // bitmap would be needed, each number's counts are looked up instead; where
 // bit deposit is slow, the ends are cleared one at a time.) Longer numbers and
 // signs are converted on the spot by multiply-adds and counted through the
-// draw table's hash, up to the first byte that can belong to no number.
-// Everything else (a token that is not a plain 32-bit number, one that reaches
-// the chunk's end, the last bytes of a block, a failed read) is left to the
-// next chunk or to the careful byte reader, one number at a time. The careful
-// reader is also the only one that refills the block, after the finished lines
-// have been written, so a pipe behaves exactly as on the portable path.
+// draw table's hash, up to the first byte that can belong to no number. A
+// chunk of four to eight signed or long numbers is left to the wide run
+// instead, which reads such chunks at a fixed stride and converts eight
+// numbers at once (see there and wide_numbers.hpp). Everything else (a token
+// that is not a plain 32-bit number, one that reaches the chunk's end, the
+// last bytes of a block, a failed read) is left to the next chunk or to the
+// careful byte reader, one number at a time. The careful reader is also the
+// only one that refills the block, after the finished lines have been
+// written, so a pipe behaves exactly as on the portable path.
 //
 // In the code: chunk_masks computes a chunk's masks in one place; score_chunk
 // runs the phases over them in order (the plain run, the signed and long
-// numbers, the leading white space); and score_tickets_vector goes from chunk
-// to chunk in a loop that calls no function, so that the masks, bitmaps and
-// output position stay in registers, leaving the careful reader and the
-// flushing of lines to its outer turn, its one exit.
+// numbers, the leading white space); score_chunks goes from chunk to chunk,
+// and score_wide_run through a run of wide numbers, each in a loop that calls
+// no function, so that the masks, bitmaps and output position stay in
+// registers; and score_tickets_vector calls them in turn, leaving the careful
+// reader and the flushing of lines to its own turns.
 //
 #pragma once
 
