@@ -643,10 +643,11 @@ TICKET_VECTOR_TARGET SCORER_ALWAYS_INLINE const char* read_wide_run(const char* 
 
 // The wide run as a function of its own, called where a run may start: its
 // many values then take registers only while it runs, and the chunk loop
-// keeps its own (inlined there, the run cost the plain numbers' loop
-// registers and a tenth more instructions). The caller hands it copies of
-// its tally and writer's position, to copy back: with the address of the
-// loop's own taken, any byte of text the loop writes might change them.
+// keeps its own (inlined beside it, the run cost the plain numbers' loop
+// registers and a tenth more instructions). It works on copies of the tally
+// and the writer's position, copied back at the end: the caller's are known
+// by their address, and any byte of text written might change them, as far
+// as the compiler knows, where copies of its own stay in registers.
 template <class Cutter, class Sink>
 TICKET_VECTOR_TARGET SCORER_NEVER_INLINE const char* score_wide_run(const char* p, const char* block_end,
                                                                     const char* room_for_chunk,

@@ -17,9 +17,9 @@
 // A number fits in 32 bits where its high part is at most 21 and its
 // magnitude, high * 10^8 + low (below 2^32 then), is at most 2^31 - 1, or
 // 2^31 after a minus; the minus signs come in as a bit mask, a bit a number.
-// The counts of all eight values are then found by comparing them with each
-// of the draws' distinct values at once, which costs less than a hash
-// look-up a number.
+// The counts of all eight values are then found at once, each value
+// compared with the draw value of its slot in a small hash held in vector
+// registers (see DrawVectors), rather than by a look-up in memory a number.
 #pragma once
 
 #include <cstdint>
@@ -255,7 +255,6 @@ class WideCounter {
 public:
     TICKET_VECTOR_TARGET explicit WideCounter(const DrawTable& table, int max_tries = kHashTries)
         : draws_(table, max_tries) {}
-    bool hashed() const { return draws_.hashed(); }
     // sums[k]: the counts of lanes 0 to k - 1, for k from 0 to kWideLanes.
     TICKET_VECTOR_TARGET SCORER_ALWAYS_INLINE const PackedCounts* running_sums(__m256i values) {
         store_running_sums(draws_.counts_of(values), sums_);
