@@ -15,11 +15,7 @@ DrawTable::DrawTable(const Draws& draws, int max_tries) {
     for (int i = 0; i < distinct_; ++i)
         if (values_[i] >= 0 && values_[i] < kSmallValues) small_counts_[values_[i]] = value_counts_[i];
     build_small_planes();
-    std::uint32_t multiplier = kFirstMultiplier;
-    for (int attempt = 0; attempt < max_tries && !hashed_; ++attempt) {
-        hashed_ = try_multiplier(multiplier);
-        multiplier = next_multiplier(multiplier);
-    }
+    hashed_ = find_multiplier(max_tries, [this](std::uint32_t multiplier) { return try_multiplier(multiplier); });
 }
 
 void DrawTable::build_small_planes() {

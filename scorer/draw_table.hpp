@@ -25,11 +25,20 @@ inline int match_count(PackedCounts counts, int draw_index) {
     return static_cast<int>((counts >> (8 * (draw_index - 1))) & 0xFF);
 }
 
-// The odd multipliers that hashes of the draws' values try, in turn: a fixed
-// sequence, so that every run is reproducible.
-inline constexpr std::uint32_t kFirstMultiplier = 0x9E3779B1u;
 inline constexpr int kHashTries = 4096;
-inline std::uint32_t next_multiplier(std::uint32_t multiplier) { return (multiplier * 0x2C1B3C6Du + 0x297A2D39u) | 1u; }
+
+// Offers `fits` odd multipliers for a hash of the draws' values, from a fixed
+// sequence (so that every run is reproducible), until it takes one or
+// `max_tries` have been offered; whether it took one.
+template <class Fits>
+bool find_multiplier(int max_tries, Fits fits) {
+    std::uint32_t multiplier = 0x9E3779B1u;
+    for (int attempt = 0; attempt < max_tries; ++attempt) {
+        if (fits(multiplier)) return true;
+        multiplier = (multiplier * 0x2C1B3C6Du + 0x297A2D39u) | 1u;
+    }
+    return false;
+}
 
 class DrawTable {
 public:

@@ -150,11 +150,8 @@ public:
             values_[i] = _mm256_set1_epi32(table.distinct_value(from));
             counts_[i] = _mm256_set1_epi32(static_cast<std::int32_t>(table.distinct_counts(from)));
         }
-        std::uint32_t multiplier = kFirstMultiplier;
-        for (int attempt = 0; attempt < max_tries && !hashed_; ++attempt) {
-            hashed_ = try_multiplier(table, multiplier);
-            multiplier = next_multiplier(multiplier);
-        }
+        hashed_ = find_multiplier(
+            max_tries, [this, &table](std::uint32_t multiplier) { return try_multiplier(table, multiplier); });
     }
 
     bool hashed() const { return hashed_; }
