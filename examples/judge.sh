@@ -7,14 +7,18 @@
 #
 # CASES_DIR holds one folder per case, each with `input` (fed to PROGRAM on
 # standard input through a pipe) and `solution` (the reference output),
-# both regular files, not links. PROGRAM's standard output is saved beside
-# them as `output`, the first 64 KiB of its standard error as `errors`, and
-# the checker's report as `report`; each is written in the judge's private
-# folder first and then moved into place, replacing whatever has that name.
+# both regular files, not links, in a folder that is not a link either.
+# PROGRAM's standard output is saved beside them as `output`, the first
+# 64 KiB of its standard error as `errors` (a program that writes more
+# waits, as on a full pipe), and the checker's report as `report`; each is
+# written in the judge's private folder first and then moved into place,
+# replacing whatever has that name (and a name that a run did not write is
+# removed). A case folder is opened once and never followed through a link.
 #
 # Output: a line of the limits, then a row per case (name, verdict, score,
-# wall time, CPU time of all its processes, peak memory of its largest
-# process), then the total. Verdicts come from what happened, never from
+# wall time, CPU time of all its processes, peak memory: the whole run's
+# where a memory group measured it, else its largest process's), then the
+# total. Verdicts come from what happened, never from
 # the program's exit status alone: "Time limit" when the wall clock ran out
 # or the run's processes together used the CPU time allowed, "Output limit"
 # when the program wrote more than the output limit, "Run error (...)" for a
@@ -31,17 +35,21 @@
 # Each run is one judge_runner (built with the programs, from
 # examples/runner/), which starts the sandbox (bubblewrap), keeps every
 # limit, ends every process of the run and writes a meta file of what
-# happened; this script reads it. The program runs as the user nobody in new
-# namespaces (no network, its own process tree, no further user
-# namespaces), under a seccomp filter, with an empty environment but PATH,
+# happened; this script reads it. The program runs in new namespaces (no
+# network, its own process tree, no further user namespaces) as uid 65534
+# there: as root, a host user of the run's own (two uids a run, from 60000
+# or --first-uid on), so that no per-user count is shared with another run
+# and the sandbox's first process is another user's; as an ordinary user,
+# the caller, as is every run's first process. It runs under a seccomp filter, with an empty environment but PATH,
 # HOME and TMPDIR, and no open descriptor but 0, 1 and 2, the first two
 # pipes to the runner. It sees the system folders read-only (the host's, or
 # ROOT's with -r) with every installed ticket_scorer and answer_checker
 # hidden, its own copy at /sandbox/program, and sized scratch folders /work
 # (its working folder), /tmp and /dev/shm, each holding at most a file per
-# 4 KiB of its size. Where the machine lets the runner
-# make control groups, memory, processes and CPU time are limited for the
-# whole run as well as per process.
+# 4 KiB of its size, and at most 64 open descriptors a process (-f). Where
+# the machine lets the runner make control groups, memory, processes and CPU
+# time are limited for the whole run as well as per process, and the CPU
+# and memory columns are the whole run's.
 set -eu
 
 usage() {
@@ -52,6 +60,10 @@ usage: judge.sh [OPTIONS] PROGRAM CASES_DIR
                 machine allows, of the whole run; 0: none (256)
   -o MIB        output limit; also the size of /work, /tmp and /dev/shm (64)
   -p COUNT      processes in the sandbox (64)
+  -f COUNT      open descriptors per process (64)
+  --first-uid UID
+                as root, the first uid of the runs' own users (60000; each
+                run takes two: see judge_runner's run_users.hpp)
   -c CHECKER    the answer_checker to judge with (answer_checker on PATH)
   -r ROOT       show the program ROOT's system folders instead of the host's
   -e NAME=VALUE add a variable to the program's environment (repeatable)
@@ -101,12 +113,13 @@ seconds=10
 memory_mib=256
 output_mib=64
 processes=64
+files=64
+first_uid=
 checker=answer_checker
 runner=judge_runner
 root=
 sandbox=yes
 errors_cap=65536
-nobody=65534
 inside=/sandbox/program
 init=/sandbox/init
 
@@ -117,13 +130,15 @@ while [ "$#" -gt 0 ]; do
         exit 0
         ;;
     --no-sandbox) sandbox=no ;;
-    -t | -m | -o | -p | -c | -r | -e | --runner)
+    -t | -m | -o | -p | -f | -c | -r | -e | --runner | --first-uid)
         [ "$#" -ge 2 ] || usage_error "option $1 needs a value"
         case $1 in
         -t) seconds=$2 ;;
         -m) memory_mib=$2 ;;
         -o) output_mib=$2 ;;
         -p) processes=$2 ;;
+        -f) files=$2 ;;
+        --first-uid) first_uid=$2 ;;
         -c) checker=$2 ;;
         -r) root=$2 ;;
         -e) add_variable "$2" ;;
@@ -143,7 +158,7 @@ done
 [ "$#" -eq 2 ] || usage_error "needs a PROGRAM and a CASES_DIR"
 program=$1
 cases=${2%/}
-for number in "$seconds" "$memory_mib" "$output_mib" "$processes"; do
+for number in "$seconds" "$memory_mib" "$output_mib" "$processes" "$files" ${first_uid:+"$first_uid"}; do
     case $number in
     '' | *[!0-9]*) usage_error "not a whole number: '$number'" ;;
     esac
@@ -151,6 +166,7 @@ done
 [ "$seconds" -gt 0 ] || usage_error "the time limit must be at least 1 second"
 [ "$output_mib" -gt 0 ] || usage_error "the output limit must be at least 1 MiB"
 [ "$processes" -gt 0 ] || usage_error "the process limit must be at least 1"
+[ "$files" -ge 4 ] || usage_error "the descriptor limit must be at least 4"
 output_bytes=$((output_mib * 1024 * 1024))
 # A scratch folder holds at most a file for each 4 KiB of its size.
 scratch_files=$((output_bytes / 4096))
@@ -178,6 +194,7 @@ check_setup() {
     for case_dir in "$cases"/*/; do
         [ -d "$case_dir" ] || continue
         found=$((found + 1))
+        [ ! -L "${case_dir%/}" ] || trouble "case $(shown_name "$case_dir") is a link, not a folder"
         for file in input solution; do
             [ ! -L "$case_dir$file" ] || trouble "case $(shown_name "$case_dir") has a link for its $file file"
             [ -f "$case_dir$file" ] || trouble "case $(shown_name "$case_dir") has no $file file"
@@ -209,15 +226,21 @@ check_cases_hidden() {
     done
 }
 
-# A case's name for a row or a message: its folder's name, with any byte
-# that would break a row (a line feed, an escape) written as \ooo.
+# A case's name for a row or a message: its folder's name, shown
+# printable.
 shown_name() {
     name=${1%/}
-    name=${name##*/}
-    case $name in
-    *[![:print:]]* | *\\*) printf '%s' "$name" | LC_ALL=C od -An -v -tu1 |
+    printable "${name##*/}"
+}
+
+# Text with every byte that a terminal could act on, or that would break a
+# row (a line feed, an escape, anything outside printable ASCII), and the
+# backslash written as \ooo.
+printable() {
+    case $1 in
+    *[![:print:]]* | *\\*) printf '%s' "$1" | LC_ALL=C od -An -v -tu1 |
         LC_ALL=C awk '{ for (i = 1; i <= NF; i++) { c = $i + 0; if (c < 32 || c > 126 || c == 92) printf "\\%03o", c; else printf "%c", c } }' ;;
-    *) printf '%s' "$name" ;;
+    *) printf '%s' "$1" ;;
     esac
 }
 
@@ -242,7 +265,8 @@ sandbox_mounts() {
     printf '%s\n' --proc /proc --dev /dev \
         --size "$output_bytes" --tmpfs /dev/shm --size "$output_bytes" --tmpfs /tmp \
         --size "$output_bytes" --tmpfs /work --chdir /work \
-        --ro-bind "$jail/program" "$inside" --ro-bind "$jail/init" "$init" --remount-ro /dev --remount-ro /
+        --perms 0755 --dir /sandbox --ro-bind "$jail/program" "$inside" --ro-bind "$jail/init" "$init" \
+        --remount-ro /dev --remount-ro /
 }
 
 # The installed scorers and checkers that the sandbox would show, as paths
@@ -278,7 +302,8 @@ run_program() {
     rm -f "$jail/meta" "$jail/output" "$jail/errors" "$jail/report"
     set -- "$runner" run --meta "$jail/meta" --input "$input" --output "$jail/output" --errors "$jail/errors" \
         --time "$seconds" --memory "$memory_bytes" --output-limit "$output_bytes" --errors-limit "$errors_cap" \
-        --processes "$processes"
+        --processes "$processes" --files "$files"
+    [ -z "$first_uid" ] || set -- "$@" --first-uid "$first_uid"
     # The mounts and the -e variables are one a line, so paths may hold
     # blanks.
     saved_ifs=$IFS
@@ -289,8 +314,7 @@ run_program() {
         # shellcheck disable=SC2086
         set -- "$@" --scratch /work --scratch /tmp --scratch /dev/shm --scratch-bytes "$output_bytes" \
             --scratch-files "$scratch_files" --sandbox "$init" "$started_program" -- \
-            "$bwrap" --unshare-all --unshare-user --disable-userns --uid "$nobody" --gid "$nobody" \
-            --new-session --die-with-parent $mounts \
+            "$bwrap" --unshare-all --new-session --die-with-parent $mounts \
             --clearenv --setenv PATH /usr/bin:/bin --setenv HOME /work --setenv TMPDIR /tmp $variables
     else
         # shellcheck disable=SC2086
@@ -309,7 +333,7 @@ run_program() {
 
 # The meta file's facts: status, exit, times in ms, peak memory, message.
 read_meta() {
-    run_status= exit_code= exit_signal= message= wall_ms=0 cpu_ms=0 memory_kib=0
+    run_status= exit_code= exit_signal= message= wall_ms=0 cpu_ms=0 memory_kib=0 group_kib=
     while IFS=: read -r key value; do
         case $key in
         status) run_status=$value ;;
@@ -319,8 +343,11 @@ read_meta() {
         time) cpu_ms=$(milliseconds "$value") ;;
         time-wall) wall_ms=$(milliseconds "$value") ;;
         max-rss) memory_kib=$value ;;
+        cg-mem) group_kib=$value ;;
         esac
     done <"$jail/meta"
+    # The whole run's peak where a memory group measured it.
+    [ -z "$group_kib" ] || memory_kib=$group_kib
 }
 
 # Seconds with three decimals as whole milliseconds.
@@ -341,7 +368,7 @@ judge_run() {
     '') check_output "$case_dir" ;;
     *)
         verdict="Judge error"
-        echo "judge.sh: case $(shown_name "$case_dir"): $message" >&2
+        echo "judge.sh: case $(shown_name "$case_dir"): $(printable "$message")" >&2
         judge_trouble=yes
         ;;
     esac
@@ -365,8 +392,8 @@ check_output() {
     else
         verdict="Judge error"
         [ "$checker_status" -eq 0 ] || last="$last (checker exit status $checker_status: $(head -c 200 -- "$jail/checker_errors"))"
-        last=$(printf '%s' "$last" | head -c 300 | tr -d '\r' | sed -e 's|/dev/fd/3|input|g' -e 's|/dev/fd/4|solution|g')
-        echo "judge.sh: case $(shown_name "$case_dir"): $last" >&2
+        last=$(printf '%s' "$last" | head -c 300 | sed -e 's|/dev/fd/3|input|g' -e 's|/dev/fd/4|solution|g')
+        echo "judge.sh: case $(shown_name "$case_dir"): $(printable "$last")" >&2
         judge_trouble=yes
     fi
 }
@@ -406,12 +433,20 @@ limits_line() {
         [ "$sandbox" = no ] || [ "$memory_mib" -eq 0 ] || memory="$memory (no memory control group here: not for the whole run)"
         ;;
     esac
+    # Without a CPU group, children whose end no one waits for (SIGCHLD
+    # ignored) are lost to every total: their time holds per process only.
+    case $whole in
+    *CPU*) cpu="$seconds s CPU for the whole run" ;;
+    *) cpu="$seconds s CPU per process and, counted at the end, for the processes waited for (no CPU control group here)" ;;
+    esac
     if [ "$sandbox" = yes ]; then
-        echo "limits: $seconds s wall clock and $seconds s CPU for the whole run; $memory;" \
+        users="every run as users of its own"
+        [ "$(id -u)" -eq 0 ] || users="every run as $(id -un), sharing its per-user limits with the others"
+        echo "limits: $seconds s wall clock and $cpu; $memory;" \
             "output $output_mib MiB; /work, /tmp and /dev/shm $output_mib MiB and $scratch_files files each;" \
-            "$processes processes"
+            "$processes processes; $files descriptors per process; $users"
     else
-        echo "limits: $seconds s wall clock and $seconds s CPU for the whole run; $memory; output $output_mib MiB;" \
+        echo "limits: $seconds s wall clock and $cpu; $memory; output $output_mib MiB;" \
             "no sandbox: the program runs as $(id -un), with its files"
     fi
 }
@@ -451,7 +486,7 @@ if [ "$sandbox" = yes ]; then
     # it reports back (the program's usage error is its exit status).
     run_program "$jail/empty" "$init"
     if [ "$run_status" = XX ]; then
-        trouble "the sandbox cannot start (are user namespaces allowed?): $message"
+        trouble "the sandbox cannot start (are user namespaces allowed?): $(printable "$message")"
     fi
 fi
 
@@ -464,7 +499,6 @@ for case_dir in "$cases"/*/; do
     name=$(shown_name "$case_dir")
     number=$((number + 1))
     progress "$number" "$found" "$name"
-    rm -f -- "$case_dir/output" "$case_dir/errors" "$case_dir/report"
     run_program "$case_dir/input"
     judge_run "$case_dir"
     "$runner" place "$jail" "$case_dir" output errors report || judge_trouble=yes

@@ -7,10 +7,10 @@
 // or missing one. Standard error: "translate:success" or "translate:wrong"
 // (CMS shows its translation to the contestant), then the short feedback:
 // the score line and verdict of answer_checker, how many lines differ and
-// the first that does. Exit status 0; a judge error (INPUT or ANSWER
-// unreadable, no ticket count in INPUT) writes no score, one line on
-// standard error and exit status 1, which CMS takes for a failed
-// evaluation.
+// the first that does, its bytes shown printable (judgement.hpp). Exit
+// status 0; a judge error (INPUT or ANSWER unreadable, no ticket count in
+// INPUT) writes no score, one line on standard error and exit status 1,
+// which CMS takes for a failed evaluation.
 #include <cstdio>
 
 #include "judgement.hpp"

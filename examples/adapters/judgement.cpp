@@ -20,15 +20,15 @@ namespace {
 
 constexpr char kMarkedEnd[] = " ***\n";
 
-// Counts the report lines and keeps the first marked one; the rest of the
-// report is not kept.
+// Counts the report lines and keeps the first marked one, its texts shown
+// printable; the rest of the report is not kept.
 struct FeedbackSink {
     Judgement& judgement;
     void write(const char* data, std::size_t size) {
         ++judgement.compared;
         const std::size_t mark = sizeof kMarkedEnd - 1;
         if (size < mark || std::memcmp(data + size - mark, kMarkedEnd, mark) != 0) return;
-        if (judgement.differing++ == 0) judgement.first_difference.assign(data, size - 1);
+        if (judgement.differing++ == 0) judgement.first_difference = shown_report_line({data, size - 1});
     }
 };
 
@@ -45,6 +45,107 @@ Judgement failure(Verdict verdict, const std::string& problem) {
     judgement.problem = problem;
     return judgement;
 }
+
+// Showing bytes printable (the contract is in judgement.hpp).
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+constexpr std::size_t kEscapeWidth = 4;  // \xHH
+constexpr unsigned char kFirstPrintable = 0x20;
+constexpr unsigned char kDelete = 0x7F;
+constexpr unsigned char kContinuationLow = 0x80;
+constexpr unsigned char kContinuationHigh = 0xBF;
+constexpr unsigned char kFirstAfterC1 = 0xA0;  // the second byte of U+00A0, the first after the C1 controls
+
+static_assert(kShownWidth == static_cast<std::size_t>(checker::kShownMax),
+              "a line of plain text is shown as the checker keeps it");
+
+// How the bytes at the start of a text read as UTF-8.
+enum class Utf8 {
+    kShown,       // a well-formed character of 2 to 4 bytes, not a C1 control
+    kUnfinished,  // a well-formed start of one that the text ends in
+    kEscaped,     // anything else: the first byte is escaped
+};
+
+struct Utf8Start {
+    Utf8 kind;
+    std::size_t length;  // kShown: the character's bytes
+};
+
+// Reads the character that starts with a byte of 0x80 or more, by the
+// well-formed sequences of UTF-8: no overlong form, no surrogate, nothing
+// past U+10FFFF. The bounds of the second byte are what rule those out.
+Utf8Start utf8_start(std::string_view rest) {
+    const auto lead = static_cast<unsigned char>(rest[0]);
+    std::size_t length = 0;
+    unsigned char low = kContinuationLow;
+    unsigned char high = kContinuationHigh;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        if (lead == 0xC2) low = kFirstAfterC1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return {Utf8::kEscaped, 0};
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        if (i == rest.size()) return {Utf8::kUnfinished, 0};
+        const auto c = static_cast<unsigned char>(rest[i]);
+        if (c < low || c > high) return {Utf8::kEscaped, 0};
+        low = kContinuationLow;
+        high = kContinuationHigh;
+    }
+    return {Utf8::kShown, length};
+}
+
+// What the next bytes of a text become: `read` bytes shown as `text`, which
+// is `width` characters; nothing read where the text must stop.
+struct Piece {
+    std::string text;
+    std::size_t width = 0;
+    std::size_t read = 0;
+};
+
+Piece escaped(unsigned char c) { return {{'\\', 'x', kHexDigits[c >> 4], kHexDigits[c & 0xF]}, kEscapeWidth, 1}; }
+
+Piece next_piece(std::string_view rest, bool cut) {
+    const auto c = static_cast<unsigned char>(rest[0]);
+    if (c == '\\') return {"\\\\", 2, 1};
+    if (c >= kFirstPrintable && c < kDelete) return {std::string(1, static_cast<char>(c)), 1, 1};
+    if (c < kContinuationLow) return escaped(c);
+    const Utf8Start start = utf8_start(rest);
+    switch (start.kind) {
+    case Utf8::kShown: return {std::string(rest.substr(0, start.length)), 1, start.length};
+    case Utf8::kUnfinished:
+        if (cut) return {};
+        break;
+    case Utf8::kEscaped: break;
+    }
+    return escaped(c);
+}
+
+// The report's texts, split at the separator that leaves each no longer
+// than the checker keeps.
+struct Texts {
+    std::string_view output, solution;
+};
+
+Texts split_texts(std::string_view texts) {
+    constexpr std::string_view between = checker::kBetweenTexts;
+    constexpr auto most = static_cast<std::size_t>(checker::kShownMax);
+    std::size_t at = texts.find(between);
+    while (at != std::string_view::npos && (at > most || texts.size() - at - between.size() > most))
+        at = texts.find(between, at + 1);
+    if (at == std::string_view::npos) return {texts, {}};
+    return {texts.substr(0, at), texts.substr(at + between.size())};
+}
+
+bool is_cut(std::string_view text) { return text.size() == static_cast<std::size_t>(checker::kShownMax); }
 
 }  // namespace
 
@@ -122,6 +223,32 @@ bool write_file_replacing(const std::string& path, const std::string& text) {
         }
     }
     return ::close(file) == 0 && ok;
+}
+
+std::string shown_text(std::string_view bytes, bool cut) {
+    std::string shown;
+    std::size_t width = 0;
+    while (!bytes.empty()) {
+        const Piece piece = next_piece(bytes, cut);
+        if (piece.read == 0 || width + piece.width > kShownWidth) break;
+        shown += piece.text;
+        width += piece.width;
+        bytes.remove_prefix(piece.read);
+    }
+    return shown;
+}
+
+std::string shown_report_line(std::string_view line) {
+    constexpr std::string_view after_number = checker::kAfterNumber;
+    const std::string end = std::string(checker::kAfterTexts) + checker::kMismatchMark;
+    const std::size_t open = line.find(after_number);
+    if (open == std::string_view::npos || line.size() < open + after_number.size() + end.size() ||
+        line.substr(line.size() - end.size()) != end)
+        return shown_text(line, false);  // not a marked report line: shown as one text
+    const std::size_t first = open + after_number.size();
+    const Texts texts = split_texts(line.substr(first, line.size() - end.size() - first));
+    return std::string(line.substr(0, first)) + shown_text(texts.output, is_cut(texts.output)) +
+           checker::kBetweenTexts + shown_text(texts.solution, is_cut(texts.solution)) + end;
 }
 
 }  // namespace adapter

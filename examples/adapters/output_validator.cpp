@@ -6,9 +6,10 @@
 // again by a path), as it arrives.
 //
 // FEEDBACK_DIR/judgemessage.txt gets the short feedback: answer_checker's
-// score line and verdict, how many lines differ and the first that does (a
-// few hundred bytes, whatever the output's size); a link planted under that
-// name is replaced, not written through. Exit status: 42 for a correct
+// score line and verdict, how many lines differ and the first that does,
+// its bytes shown printable (judgement.hpp; a few hundred bytes, whatever
+// the output's size); a link planted under that name is replaced, not
+// written through. Exit status: 42 for a correct
 // output, 43 for a wrong one; a judge error (INPUT or ANSWER unreadable, no
 // ticket count in INPUT, no FEEDBACK_DIR, standard input unreadable) is
 // neither: one line on standard error and exit status 1. ARGS are accepted

@@ -8,9 +8,10 @@
 // OUTPUT file: the program wrote none), 3 judge failure ("FAIL": INPUT or
 // ANSWER unreadable, no ticket count in INPUT, or a wrong number of
 // arguments). The message, one line, says why: for a wrong answer how many
-// lines differ and the first report line that does. It goes to standard
-// error, or with RESULT to that file instead (testlib's XML result with
-// -appes), replacing a link of that name rather than writing through it.
+// lines differ and the first report line that does, its bytes shown
+// printable (judgement.hpp). It goes to standard error, or with RESULT to
+// that file instead (testlib's XML result with -appes), replacing a link of
+// that name rather than writing through it.
 #include <cstdio>
 #include <string>
 #include <vector>

@@ -11,10 +11,13 @@
 #include <sys/resource.h>
 #include <sys/signalfd.h>
 #include <sys/wait.h>
+#include <grp.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <sstream>
 
 #include "system.hpp"
@@ -54,13 +57,44 @@ InsideReport totals(const std::string& ending, int value) {
     return report;
 }
 
-// Every capability gone, ambient ones included, so that nothing the program
-// runs has any (no new ones come with an exec: no_new_privs is set).
-bool drop_capabilities() {
+using Capabilities = std::uint64_t;
+
+constexpr Capabilities capability(int number) { return Capabilities{1} << number; }
+
+// What the keeper needs to start the program as a user of its own (the
+// child's setgroups, setresgid, setresuid) and, at the end, to kill that
+// user's processes; nothing more.
+constexpr Capabilities kStartAsUser = capability(CAP_SETUID) | capability(CAP_SETGID);
+constexpr Capabilities kEndProgram = capability(CAP_KILL);
+
+// Sets the permitted and effective sets, and clears the inheritable and
+// ambient ones, so that nothing the program runs has any (no new ones come
+// with an exec: no_new_privs is set).
+bool set_capabilities(Capabilities permitted, Capabilities effective) {
     ::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0);
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct none[2] = {};
-    return ::syscall(SYS_capset, &header, none) == 0;
+    __user_cap_data_struct sets[2] = {};
+    for (int word = 0; word < 2; ++word) {
+        sets[word].permitted = static_cast<std::uint32_t>(permitted >> (32 * word));
+        sets[word].effective = static_cast<std::uint32_t>(effective >> (32 * word));
+    }
+    return ::syscall(SYS_capset, &header, sets) == 0;
+}
+
+// In the program's child, before exec: the first choice of the kernel's
+// out-of-memory killer (the keeper and bubblewrap are never chosen), then
+// the program's own user where there is one. Returns errno, 0 on success.
+int become_program(const InsideOptions& options) {
+    // This process's /proc files are its user's again (they were root's
+    // while it was the keeper's copy, and oom_score_adj among them).
+    if (::prctl(PR_SET_DUMPABLE, 1, 0, 0, 0) != 0) return errno;
+    if (!write_small_file("/proc/self/oom_score_adj", "1000")) return errno ? errno : EPERM;
+    if (options.program_user < 0) return 0;
+    const auto id = static_cast<uid_t>(options.program_user);
+    if (!set_capabilities(kStartAsUser | kEndProgram, kStartAsUser) || ::setgroups(0, nullptr) != 0 ||
+        ::setresgid(id, id, id) != 0 || ::setresuid(id, id, id) != 0)
+        return errno ? errno : EPERM;
+    return set_capabilities(0, 0) ? 0 : errno;
 }
 
 // The scratch folders again, in a mount namespace of this process's own,
@@ -71,8 +105,12 @@ bool mount_scratch(const InsideOptions& options) {
     if (options.scratch.empty()) return true;
     char folder[4096];
     if (::getcwd(folder, sizeof folder) == nullptr || ::unshare(CLONE_NEWNS) != 0) return false;
+    // The program's own, where it runs as a user of its own.
+    const std::string owner = options.program_user < 0 ? std::string()
+                                                        : ",uid=" + std::to_string(options.program_user) +
+                                                              ",gid=" + std::to_string(options.program_user);
     const std::string data = "size=" + std::to_string(options.scratch_bytes) +
-                             ",nr_inodes=" + std::to_string(options.scratch_files) + ",mode=0755";
+                             ",nr_inodes=" + std::to_string(options.scratch_files) + ",mode=0755" + owner;
     for (const std::string& path : options.scratch)
         if (::mount("tmpfs", path.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, data.c_str()) != 0) return false;
     return ::chdir(folder) == 0;
@@ -86,10 +124,12 @@ int run_inside(const InsideOptions& options) {
     if (low > 3) ::close_range(3, static_cast<unsigned>(low - 1), 0);
     if (high > low + 1) ::close_range(static_cast<unsigned>(low + 1), static_cast<unsigned>(high - 1), 0);
     ::close_range(static_cast<unsigned>(high + 1), ~0U, 0);
-    // The program runs as the same user: without this it could open this
-    // process's memory, descriptors and environment under /proc/1.
+    // Where the program runs as this process's user (an ordinary caller's
+    // runs), it could otherwise open this process's memory, descriptors and
+    // environment under /proc/1.
     if (::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0) return 1;
-    if (!mount_scratch(options) || !drop_capabilities()) return 1;
+    const bool own_user = options.program_user >= 0;
+    if (!mount_scratch(options) || !set_capabilities(own_user ? kStartAsUser | kEndProgram : 0, 0)) return 1;
     // The process limit holds for this process too, so that nothing it is
     // made to do can start more.
     const auto processes = static_cast<rlim_t>(options.processes + 1);
@@ -107,9 +147,18 @@ int run_inside(const InsideOptions& options) {
     if (program < 0) return 1;
     if (program == 0) {
         ::close(exec_pipe[0]);
-        start_program(options.program.c_str(), options.limits, exec_pipe[1]);
+        // Processes of the program's user: its own alone, or with this one's.
+        ProgramLimits limits = options.limits;
+        limits.processes = own_user ? options.processes : options.processes + 1;
+        const int error = become_program(options);
+        if (error == 0) start_program(options.program.c_str(), limits, exec_pipe[1]);
+        (void)write_all(exec_pipe[1], reinterpret_cast<const char*>(&error), sizeof error);
+        ::_exit(127);
     }
     ::close(exec_pipe[1]);
+    // The program is started: the user switch is not needed again, and the
+    // capability to end it stays permitted but not effective until then.
+    if (own_user && !set_capabilities(kEndProgram, 0)) ::kill(program, SIGKILL);
     const int start_error = read_exec_error(exec_pipe[0]);
 
     int program_status = 0;
@@ -127,7 +176,9 @@ int run_inside(const InsideOptions& options) {
         if (watched[1].revents != 0) break; // stop asked, or the runner is gone
     }
     // As the namespace's first process, kill(-1) reaches every other
-    // process in it; orphans are its children, so each wait reaps them too.
+    // process in it (of the program's user too, with CAP_KILL); orphans are
+    // its children, so each wait reaps them too.
+    if (own_user) set_capabilities(kEndProgram, kEndProgram);
     kill_and_reap_all([] { ::kill(-1, SIGKILL); }, program, program_status, program_done);
 
     InsideReport report;

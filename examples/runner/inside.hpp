@@ -15,6 +15,11 @@ struct InsideOptions {
     int stop_fd = -1;    // readable or closed: end the run now
     std::int64_t processes = 0;
     ProgramLimits limits;
+    // When the runner mapped a user of the program's own (as root), its
+    // uid and gid inside: the program's child takes them before exec, and
+    // this process keeps only the capability to end it. -1: the program
+    // runs as this process's user.
+    long long program_user = -1;
     // Scratch folders mounted anew with a size and a number of files; this
     // process holds CAP_SYS_ADMIN for it (in the sandbox's user namespace
     // alone) and gives it up before the program starts.

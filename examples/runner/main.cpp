@@ -8,23 +8,29 @@
 //   judge_runner open FILE... -- COMMAND [ARG...]
 //   judge_runner place FROM_DIR TO_DIR NAME...
 //
-// run's options: --meta FILE, --input FILE (a regular file, not a link, fed
-// to the program through a pipe), --output FILE and --errors FILE (its
-// standard output and error, through pipes), --time SECONDS (wall clock,
-// CPU time of each process and of the whole run), --memory BYTES (address
-// space per process and, where a memory group can be made, the whole run's
-// memory; 0: none), --output-limit BYTES (also the largest file a process
-// may write), --errors-limit BYTES (standard error kept; the rest is read
-// and dropped), --processes COUNT; in the sandbox, --scratch FOLDER
-// (repeatable) with --scratch-bytes BYTES and --scratch-files COUNT: each
-// folder a tmpfs of that size and number of files.
+// run's options: --meta FILE, --input FILE (a regular file, not a link, in
+// a folder that is not a link either, fed to the program through a pipe),
+// --output FILE and --errors FILE (its standard output and error, through
+// pipes), --time SECONDS (wall clock, CPU time of each process and of the
+// whole run), --memory BYTES (address space per process and, where a
+// memory group can be made, the whole run's memory; 0: none),
+// --output-limit BYTES (also the largest file a process may write),
+// --errors-limit BYTES (standard error kept; beyond it the runner reads no
+// more, and a program that goes on writing waits), --processes COUNT,
+// --files COUNT (descriptors per process, 64 unless told), --first-uid UID
+// (as root: the first of the runs' users, 60000 unless told; see
+// run_users.hpp); in the sandbox, --scratch FOLDER (repeatable) with
+// --scratch-bytes BYTES and --scratch-files COUNT: each folder a tmpfs of
+// that size and number of files. BWRAP_OPTIONS lay out the namespaces,
+// mounts and environment; the runner adds the user namespace's own.
 //
-// The meta file has one "key:value" line a fact: time (CPU seconds of every
-// process of the run), time-wall, max-rss (KiB, the largest process),
-// cg-mem (KiB, the whole run's peak, where a memory group measured it),
-// cg-oom-killed, exitcode or exitsig, killed (the runner ended the run),
-// status (TO time limit, OL output limit, RE non-zero exit, SG killed by a
-// signal, XX the run could not be run or watched) and message.
+// The meta file has one "key:value" line a fact: time (CPU seconds of the
+// whole run: its CPU group's, else of every process reaped), time-wall,
+// max-rss (KiB, the largest process), cg-mem (KiB, the whole run's peak,
+// where a memory group measured it), cg-oom-killed, exitcode or exitsig,
+// killed (the runner ended the run), uid (the program's own host user, as
+// root), status (TO time limit, OL output limit, RE non-zero exit, SG
+// killed by a signal, XX the run could not be run or watched) and message.
 //
 // Exit status: 0 when the meta file tells the run's outcome (whatever it
 // was), 2 when the judge must stop: a usage error, or SIGINT, SIGTERM or
@@ -33,25 +39,38 @@
 // Theory of operation. A sandboxed run has four processes of the judge's:
 //
 //   1. The runner, outside, as the caller (root or not). It closes every
-//      descriptor above 2 that it inherited, makes a control group of the
-//      run's own in each hierarchy that it can (memory, pids, CPU
-//      accounting) below its own group, and forks.
-//   2. Its child joins those groups, gives up root for the user nobody, and
-//      becomes bubblewrap with descriptors 0 to 2 on pipes to the runner,
-//      bubblewrap's info descriptor, the seccomp filter (built here with
-//      libseccomp), and the two descriptors of process 3. bubblewrap makes
-//      the namespaces and mounts, loads the filter and starts process 3 as
-//      the namespace's pid 1.
-//   3. `judge_runner inside`, pid 1: makes itself non-dumpable (so that the
-//      program, running as the same user, can neither read nor write
-//      anything of it under /proc/1), mounts the scratch folders with
+//      descriptor above 2 that it inherited; as root it takes the run's two
+//      users (the program's and its keeper's: run_users.hpp); it makes a
+//      control group of the run's own, with a name no other run has, in
+//      each hierarchy that it can (memory, pids, CPU accounting), where a
+//      limit the machine holds but the run cannot be given is a judge
+//      error; and forks.
+//   2. Its child joins those groups and, as root, makes itself and so
+//      bubblewrap and the keeper never the out-of-memory killer's choice,
+//      and gives up root for the keeper's user (an ordinary caller stays
+//      itself); it becomes bubblewrap with descriptors 0 to 2 on pipes to
+//      the runner, bubblewrap's info descriptor, the seccomp filter (built
+//      here with libseccomp), the two descriptors of process 3 and, as
+//      root, one on which bubblewrap waits while the runner writes the new
+//      user namespace's maps (the keeper uid 0 inside, the program 65534)
+//      and turns off further user namespaces in it. An ordinary caller's
+//      bubblewrap maps the caller alone, as 65534. bubblewrap makes the
+//      namespaces and mounts, loads the filter and starts process 3 as the
+//      namespace's pid 1.
+//   3. `judge_runner inside`, pid 1, the keeper: makes itself non-dumpable
+//      (so that a program running as the same user can neither read nor
+//      write anything of it under /proc/1), mounts the scratch folders with
 //      their sizes and numbers of files (bubblewrap gives it CAP_SYS_ADMIN
-//      in the sandbox's user namespace for that alone) and gives up every
-//      capability, sets the process limit for itself too, and forks the
-//      program (4) with only descriptors 0 to 2 and the per-process limits. When the program ends, or when the runner closes
-//      the stop descriptor, it kills every process left in the namespace
-//      and reaps them all, orphans included, so that the CPU time of every
-//      process is counted; it writes those totals to the report
+//      in the sandbox's user namespace for that alone), sets the process
+//      limit for itself too, and forks the program (4): the out-of-memory
+//      killer's first choice, as root switched to the program's own user
+//      (so that it can neither signal, re-limit nor re-prioritise pid 1),
+//      with only descriptors 0 to 2 and the per-process limits. The keeper
+//      then holds no effective capability (as root, CAP_KILL stays
+//      permitted, for the end). When the program ends, or when the runner
+//      closes the stop descriptor, it kills every process left in the
+//      namespace and reaps them all, orphans included, so that the CPU time
+//      of every process is counted; it writes those totals to the report
 //      descriptor, which the program never holds, and exits.
 //
 // Meanwhile the runner feeds the input, keeps the output up to its limit
@@ -60,12 +79,16 @@
 // limit or signal it closes the stop descriptor; if the sandbox has not
 // ended half a second later, it kills pid 1 by its host process id,
 // checked against the namespace that bubblewrap reported, which ends every
-// process in it. Once bubblewrap has ended, the runner reads what is left
-// in the pipes without waiting for their ends (a process could have passed
-// them on to keep them open), removes the groups, and writes the meta
-// file. Without a sandbox the runner is the program's subreaper: every
-// descendant, in whatever session, becomes its child when its parent dies,
-// and is killed and reaped at the end of the run.
+// process in it, and if bubblewrap itself has not ended another half
+// second later, bubblewrap. Once bubblewrap has ended, the runner reads
+// what is left in the pipes without waiting for their ends (a process
+// could have passed them on to keep them open), reads the groups' totals,
+// removes the groups (killing whatever is still in them), and writes the
+// meta file. A run whose report is missing while its memory group saw an
+// out-of-memory kill went over its memory; any other missing report is a
+// judge error. Without a sandbox the runner is the program's subreaper:
+// every descendant, in whatever session, becomes its child when its parent
+// dies, and is killed and reaped at the end of the run.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -78,12 +101,16 @@
 #include "inside.hpp"
 #include "meta.hpp"
 #include "outside.hpp"
+#include "run_users.hpp"
 #include "system.hpp"
 
 namespace {
 
 constexpr int kTrouble = 2;
 constexpr const char* kName = "judge_runner";
+// Descriptors 0 to 2 and a few for the program's own use.
+constexpr std::int64_t kFewestFiles = 4;
+constexpr std::int64_t kLowestFirstUid = 1000;
 
 int usage_error(const std::string& message) {
     std::fprintf(stderr, "%s: %s (see the header of examples/runner/main.cpp)\n", kName, message.c_str());
@@ -108,7 +135,7 @@ Words split_at_separator(int argc, char** argv, int first) {
     return words;
 }
 
-// Reads "--name VALUE" pairs; a flag named in two_values takes two.
+// Reads "--name VALUE" pairs; --sandbox takes two values, INIT and PROGRAM.
 bool take_options(const std::vector<std::string>& options, std::vector<std::pair<std::string, std::string>>& pairs,
                   std::string& problem) {
     for (std::size_t i = 0; i < options.size(); ++i) {
@@ -136,6 +163,14 @@ bool number_option(const std::string& value, std::int64_t& out) {
     return out >= 0;
 }
 
+// A first uid leaves room for every slot below 2^31 and is no system user's.
+bool first_uid_option(const std::string& value, unsigned& out) {
+    const std::int64_t number = runner::parse_count(value);
+    if (number < kLowestFirstUid || number + 2 * runner::kSlots >= (std::int64_t{1} << 31)) return false;
+    out = static_cast<unsigned>(number);
+    return true;
+}
+
 int run_command(int argc, char** argv) {
     const Words words = split_at_separator(argc, argv, 2);
     std::vector<std::pair<std::string, std::string>> pairs;
@@ -154,6 +189,8 @@ int run_command(int argc, char** argv) {
         else if (name == "--output-limit") ok = number_option(value, options.output_limit);
         else if (name == "--errors-limit") ok = number_option(value, options.errors_limit);
         else if (name == "--processes") ok = number_option(value, options.processes) && options.processes > 0;
+        else if (name == "--files") ok = number_option(value, options.open_files) && options.open_files >= kFewestFiles;
+        else if (name == "--first-uid") ok = first_uid_option(value, options.first_uid);
         else if (name == "--scratch") options.scratch.push_back(value);
         else if (name == "--scratch-bytes") ok = number_option(value, options.scratch_bytes) && options.scratch_bytes > 0;
         else if (name == "--scratch-files") ok = number_option(value, options.scratch_files) && options.scratch_files > 0;
@@ -202,6 +239,8 @@ int inside_command(int argc, char** argv) {
         else if (name == "--time") options.limits.cpu_seconds = number;
         else if (name == "--memory") options.limits.memory_bytes = number;
         else if (name == "--file-limit") options.limits.file_bytes = number;
+        else if (name == "--files") options.limits.open_files = number;
+        else if (name == "--program-user") options.program_user = number;
         else if (name == "--processes") options.processes = number;
         else if (name == "--scratch-bytes") options.scratch_bytes = number;
         else if (name == "--scratch-files") options.scratch_files = number;

@@ -28,6 +28,7 @@ struct RunResult {
     std::optional<int> exit_code;
     std::optional<int> exit_signal;
     bool killed = false;                  // ended by the runner
+    std::optional<long long> uid;         // the program's host user, where it had one of its own
     std::string message;                  // why, in words, for a limit or error
 };
 
@@ -35,9 +36,17 @@ struct RunResult {
 const char* status_code(Status status);
 
 // The meta file's text: time, time-wall, max-rss, cg-mem, cg-oom-killed,
-// exitcode or exitsig, killed, status and message, each on its own line
-// and only where it applies. Times are seconds with three decimals; a line
-// feed in the message becomes a blank, so that one line stays one fact.
+// exitcode or exitsig, killed, uid, status and message, each on its own
+// line and only where it applies. Times are seconds with three decimals; a
+// line feed or carriage return in the message becomes a blank, so that one
+// line stays one fact, and every other byte that is not printable (control
+// bytes, bytes outside valid UTF-8) and the backslash are shown as \xHH,
+// since the message may quote the program's own bytes.
 std::string format_meta(const RunResult& result);
+
+// Text with the bytes a terminal or page could act on shown as \xHH (a
+// backslash as \x5c): control bytes, DEL and bytes that are not part of
+// valid UTF-8; valid UTF-8 characters stay.
+std::string printable(const std::string& text);
 
 } // namespace runner

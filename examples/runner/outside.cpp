@@ -14,10 +14,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "control_groups.hpp"
+#include "files.hpp"
 #include "inside.hpp"
+#include "run_users.hpp"
 #include "seccomp_filter.hpp"
 #include "system.hpp"
 
@@ -26,6 +29,8 @@ namespace runner {
 namespace {
 
 constexpr uid_t kNobody = 65534;
+constexpr const char* kLegacyOomAdjust = "/proc/self/oom_adj";
+constexpr const char* kOomAdjust = "/proc/self/oom_score_adj";
 constexpr std::size_t kChunk = 64 * 1024;
 constexpr std::size_t kInfoCap = 4096;
 constexpr std::size_t kReportCap = 256;
@@ -35,7 +40,7 @@ constexpr const char* kGroupPrefix = "judge-run-";
 
 // The descriptors of bubblewrap's child, the sandbox's first process, as
 // the runner lays them out.
-constexpr int kInfoFd = 3, kSeccompFd = 4, kReportFd = 5, kStopFd = 6;
+constexpr int kInfoFd = 3, kSeccompFd = 4, kReportFd = 5, kStopFd = 6, kUsersMappedFd = 7;
 
 enum class Stop { kNone, kWallClock, kCpuTime, kOutput, kInterrupted, kInternal };
 
@@ -66,16 +71,6 @@ void close_fd(int& fd) {
 }
 
 void set_nonblocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
-
-std::vector<Hierarchy> machine_hierarchies() {
-    const std::string mounts = read_small_file("/proc/self/mounts");
-    const std::string self = read_small_file("/proc/self/cgroup");
-    const std::optional<std::string> unified = unified_group(mounts, self);
-    const std::string delegated = unified ? read_small_file(*unified + "/cgroup.subtree_control") : "";
-    return find_hierarchies(mounts, self, delegated);
-}
-
-std::string group_name() { return kGroupPrefix + std::to_string(::getpid()); }
 
 // A number after "key": in bubblewrap's info, or 0.
 long long json_number(const std::string& text, const char* key) {
@@ -139,12 +134,17 @@ private:
     bool open_files();
     bool prepare_sandbox();
     [[noreturn]] void child();
+    int enter_sandbox_user();
+    std::vector<std::string> bubblewrap_words() const;
+    bool await_sandbox_info();
+    void read_output_and_errors_left();
     void loop();
     void watch_limits(std::int64_t now);
     void on_signals();
     void reap(bool block);
     void read_output();
     void read_errors();
+    bool errors_wanted() const;
     void read_into(int& fd, std::string& text, std::size_t cap);
     void feed_input();
     void stop(Stop why);
@@ -153,12 +153,16 @@ private:
     void end_descendants();
     void drain();
     RunResult result();
+    void measure(RunResult& result, const InsideReport& report, bool reported) const;
+    bool program_ending(InsideReport& report) const;
     RunResult internal_error(const std::string& message);
 
     RunOptions& options_;
     RunGroups groups_;
+    std::optional<RunUsers> users_;  // as root, the run's own users
+    std::string problem_;            // why the sandbox could not be prepared
     int input_ = -1, output_ = -1, errors_ = -1, signals_ = -1;
-    Pipe in_, out_, err_, info_, report_, stop_, seccomp_, exec_;
+    Pipe in_, out_, err_, info_, report_, stop_, seccomp_, exec_, mapped_;
     std::string buffer_;
     std::size_t pending_ = 0, buffered_ = 0;
     std::int64_t output_bytes_ = 0, errors_bytes_ = 0;
@@ -181,9 +185,10 @@ RunResult Run::internal_error(const std::string& message) {
 }
 
 bool Run::open_files() {
-    // The case's input must be a regular file, not a link: the runner may
-    // be root, and a link could point anywhere.
-    input_ = ::open(options_.input.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    // The case's input must be a regular file, not a link, in a folder that
+    // is not a link either: the runner may be root, and a link could point
+    // anywhere.
+    input_ = open_in_folder(options_.input, O_RDONLY | O_NOCTTY | O_NONBLOCK);
     struct stat info{};
     if (input_ < 0 || ::fstat(input_, &info) != 0 || !S_ISREG(info.st_mode)) return false;
     const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
@@ -194,56 +199,95 @@ bool Run::open_files() {
 }
 
 bool Run::prepare_sandbox() {
-    if (!make_pipe(info_) || !make_pipe(report_) || !make_pipe(stop_) || !make_pipe(seccomp_)) return false;
-    const std::string problem = write_seccomp_filter(seccomp_.write);
+    if (!make_pipe(info_) || !make_pipe(report_) || !make_pipe(stop_) || !make_pipe(seccomp_) || !make_pipe(mapped_)) {
+        problem_ = "cannot make the sandbox's pipes";
+        return false;
+    }
+    problem_ = write_seccomp_filter(seccomp_.write);
     close_fd(seccomp_.write);
-    if (!problem.empty()) return false;
-    groups_.create(machine_hierarchies(), group_name(), options_.memory_bytes,
-                   options_.processes + 2); // and bubblewrap's two processes
+    if (!problem_.empty()) return false;
+    if (::geteuid() == 0) {
+        users_ = take_run_users(options_.first_uid, problem_);
+        if (!users_) return false;
+    }
+    // The whole run's limits, or none: a limit this machine holds but the
+    // run could not be given would be promised and not kept.
+    if (!groups_.create(machine_hierarchies(), unique_group_name(), options_.memory_bytes,
+                        options_.processes + 2)) { // and bubblewrap's two processes
+        problem_ = "cannot make the run's control groups: " + groups_.problems();
+        return false;
+    }
     return true;
+}
+
+// As root, the sandbox's keeper is the run's own keeper user, chosen first
+// by the kernel's out-of-memory killer never (bubblewrap too); the
+// namespace's maps are written by the runner. As an ordinary user the
+// sandbox is the caller's. Returns errno, 0 on success.
+int Run::enter_sandbox_user() {
+    if (!groups_.join()) return errno ? errno : EPERM;
+    if (!users_) return 0;
+    // The legacy file leaves the floor of oom_score_adj where it was, so the
+    // program cannot lower its own below that of an ordinary process. A
+    // root without CAP_SYS_RESOURCE (in some containers) cannot lower it at
+    // all; the program's 1000 still makes it the killer's choice, and a
+    // report lost to a kill of the keeper is still the memory verdict.
+    if (!write_small_file(kLegacyOomAdjust, "-17")) (void)write_small_file(kOomAdjust, "-1000");
+    const gid_t keeper = users_->keeper;
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(keeper, keeper, keeper) != 0 ||
+        ::setresuid(keeper, keeper, keeper) != 0)
+        return errno ? errno : EPERM;
+    return 0;
+}
+
+// bubblewrap's words: the caller's (namespaces, mounts, environment), the
+// user namespace's layout, the first process's capabilities, and the first
+// process with its options and the program.
+std::vector<std::string> Run::bubblewrap_words() const {
+    std::vector<std::string> words = options_.command;
+    const auto add = [&](std::initializer_list<std::string> more) { words.insert(words.end(), more); };
+    if (users_) {
+        add({"--unshare-user", "--userns-block-fd", std::to_string(kUsersMappedFd), "--assert-userns-disabled"});
+        for (const char* capability : {"CAP_SETUID", "CAP_SETGID", "CAP_KILL"}) add({"--cap-add", capability});
+    } else {
+        const std::string nobody = std::to_string(kNobody);
+        add({"--unshare-user", "--disable-userns", "--uid", nobody, "--gid", nobody});
+    }
+    if (!options_.scratch.empty()) add({"--cap-add", "CAP_SYS_ADMIN"});
+    add({"--as-pid-1", "--info-fd", std::to_string(kInfoFd), "--seccomp", std::to_string(kSeccompFd), "--",
+         options_.init, "inside", "--report-fd", std::to_string(kReportFd), "--stop-fd", std::to_string(kStopFd),
+         "--time", std::to_string(options_.time_seconds), "--memory", std::to_string(options_.memory_bytes),
+         "--file-limit", std::to_string(options_.output_limit), "--files", std::to_string(options_.open_files),
+         "--processes", std::to_string(options_.processes), "--scratch-bytes", std::to_string(options_.scratch_bytes),
+         "--scratch-files", std::to_string(options_.scratch_files)});
+    if (users_) add({"--program-user", std::to_string(kInsideProgram)});
+    for (const std::string& folder : options_.scratch) add({"--scratch", folder});
+    add({"--", options_.program});
+    return words;
 }
 
 void Run::child() {
     // Standard input, output and error, then in the sandbox bubblewrap's
-    // info and filter and the first process's report and stop descriptors.
+    // info and filter, the first process's report and stop descriptors, and
+    // the word that the namespace's users are mapped.
     bool ok = ::dup2(in_.read, 0) == 0 && ::dup2(out_.write, 1) == 1 && ::dup2(err_.write, 2) == 2;
     if (ok && options_.sandbox)
         ok = ::dup2(info_.write, kInfoFd) == kInfoFd && ::dup2(seccomp_.read, kSeccompFd) == kSeccompFd &&
-             ::dup2(report_.write, kReportFd) == kReportFd && ::dup2(stop_.read, kStopFd) == kStopFd;
+             ::dup2(report_.write, kReportFd) == kReportFd && ::dup2(stop_.read, kStopFd) == kStopFd &&
+             ::dup2(mapped_.read, kUsersMappedFd) == kUsersMappedFd;
     if (!ok) {
         const int error = errno;
         (void)write_all(exec_.write, reinterpret_cast<const char*>(&error), sizeof error);
         ::_exit(127);
     }
-    const ProgramLimits limits{options_.time_seconds, options_.memory_bytes, options_.output_limit};
+    const ProgramLimits limits{options_.time_seconds, options_.memory_bytes, options_.output_limit,
+                               options_.open_files, 0};
     if (!options_.sandbox) start_program(options_.command[0].c_str(), limits, exec_.write);
 
-    int error = 0;
-    if (!groups_.join()) error = errno ? errno : EPERM;
-    // Root gives up its user before bubblewrap starts: the sandbox is then
-    // an unprivileged user's, mapped to nobody inside.
-    if (error == 0 && ::geteuid() == 0 &&
-        (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
-         ::setresuid(kNobody, kNobody, kNobody) != 0))
-        error = errno;
+    int error = enter_sandbox_user();
     if (error == 0) {
         reset_signals();
-        std::vector<std::string> words = options_.command;
-        const std::string seconds = std::to_string(options_.time_seconds);
-        if (!options_.scratch.empty()) words.insert(words.end(), {"--cap-add", "CAP_SYS_ADMIN"});
-        for (const std::string& word :
-             {std::string("--as-pid-1"), std::string("--info-fd"), std::to_string(kInfoFd), std::string("--seccomp"),
-              std::to_string(kSeccompFd), std::string("--"), options_.init, std::string("inside"),
-              std::string("--report-fd"), std::to_string(kReportFd), std::string("--stop-fd"),
-              std::to_string(kStopFd), std::string("--time"), seconds, std::string("--memory"),
-              std::to_string(options_.memory_bytes), std::string("--file-limit"),
-              std::to_string(options_.output_limit), std::string("--processes"),
-              std::to_string(options_.processes), std::string("--scratch-bytes"),
-              std::to_string(options_.scratch_bytes), std::string("--scratch-files"),
-              std::to_string(options_.scratch_files)})
-            words.push_back(word);
-        for (const std::string& folder : options_.scratch) words.insert(words.end(), {"--scratch", folder});
-        words.insert(words.end(), {"--", options_.program});
+        std::vector<std::string> words = bubblewrap_words();
         std::vector<char*> argv;
         for (std::string& word : words) argv.push_back(word.data());
         argv.push_back(nullptr);
@@ -254,6 +298,30 @@ void Run::child() {
     }
     (void)write_all(exec_.write, reinterpret_cast<const char*>(&error), sizeof error);
     ::_exit(127);
+}
+
+// bubblewrap's info comes first and whole (it is closed after it), before
+// the sandbox does anything: the first process's host pid and namespace,
+// and, as root, where the runner writes the users' maps before letting
+// the sandbox go on. False when the sandbox did not get that far.
+bool Run::await_sandbox_info() {
+    while (info_.read >= 0) {
+        const std::int64_t left_us = deadline_ - monotonic_us();
+        if (left_us <= 0) break;
+        pollfd watched{info_.read, POLLIN, 0};
+        const int ready = ::poll(&watched, 1, static_cast<int>(std::min<std::int64_t>(left_us / 1000 + 1, 1000)));
+        if (ready < 0 && errno != EINTR) break;
+        if (ready > 0) read_into(info_.read, info_text_, kInfoCap);
+    }
+    const long long pid = json_number(info_text_, "child-pid");
+    if (pid <= 0) return false;
+    if (users_) {
+        problem_ = map_sandbox_users(static_cast<pid_t>(pid), *users_);
+        if (!problem_.empty()) return false;
+        if (!write_all(mapped_.write, "1", 1)) return false;
+    }
+    close_fd(mapped_.write);
+    return true;
 }
 
 void Run::fail(const char* what) {
@@ -284,15 +352,9 @@ void Run::kill_sandbox() {
     hard_killed_ = true;
     stopped_at_ = monotonic_us();
     const long long pid = json_number(info_text_, "child-pid");
-    const long long namespace_id = json_number(info_text_, "pid-namespace");
-    if (pid > 0 && namespace_id > 0) {
-        char link[64] = {};
-        const std::string path = "/proc/" + std::to_string(pid) + "/ns/pid";
-        const ssize_t got = ::readlink(path.c_str(), link, sizeof link - 1);
-        if (got > 0 && std::string(link) == "pid:[" + std::to_string(namespace_id) + "]" &&
-            ::kill(static_cast<pid_t>(pid), SIGKILL) == 0)
-            return; // bubblewrap reaps it and ends
-    }
+    if (in_pid_namespace(static_cast<pid_t>(pid), json_number(info_text_, "pid-namespace")) &&
+        ::kill(static_cast<pid_t>(pid), SIGKILL) == 0)
+        return; // bubblewrap reaps it and ends
     ::kill(child_, SIGKILL);
 }
 
@@ -352,13 +414,16 @@ void Run::read_output() {
 
 void Run::read_errors() {
     char chunk[kChunk];
-    const ssize_t got = read_pipe(err_.read, chunk, sizeof chunk);
-    // Beyond the cap, standard error is read and dropped, so that the
-    // program is never held up by it.
-    const std::int64_t kept = std::min<std::int64_t>(got, options_.errors_limit - errors_bytes_);
-    if (kept > 0 && !write_all(errors_, chunk, static_cast<std::size_t>(kept))) fail("cannot write the errors file");
-    if (kept > 0) errors_bytes_ += kept;
+    const std::int64_t room = options_.errors_limit - errors_bytes_;
+    const ssize_t got = read_pipe(err_.read, chunk, static_cast<std::size_t>(std::min<std::int64_t>(room, kChunk)));
+    if (got > 0 && !write_all(errors_, chunk, static_cast<std::size_t>(got))) fail("cannot write the errors file");
+    if (got > 0) errors_bytes_ += got;
 }
+
+// Standard error is read up to its cap and no further: beyond it the pipe
+// fills and the writer waits, rather than the runner spending its own time
+// on bytes it would drop.
+bool Run::errors_wanted() const { return err_.read >= 0 && errors_bytes_ < options_.errors_limit; }
 
 void Run::read_into(int& fd, std::string& text, std::size_t cap) {
     char chunk[1024];
@@ -421,8 +486,7 @@ void Run::loop() {
         };
         watch(signals_, POLLIN);
         watch(out_.read, POLLIN);
-        watch(err_.read, POLLIN);
-        watch(info_.read, POLLIN);
+        if (errors_wanted()) watch(err_.read, POLLIN);
         watch(report_.read, POLLIN);
         if (stop_reason_ == Stop::kNone) watch(in_.write, POLLOUT);
         if (::poll(watched, static_cast<nfds_t>(count), timeout_ms) < 0 && errno != EINTR) {
@@ -435,7 +499,6 @@ void Run::loop() {
             if (fd == signals_) on_signals();
             else if (fd == out_.read) read_output();
             else if (fd == err_.read) read_errors();
-            else if (fd == info_.read) read_into(info_.read, info_text_, kInfoCap);
             else if (fd == report_.read) read_into(report_.read, report_text_, kReportCap);
             else if (fd == in_.write) feed_input();
         }
@@ -447,60 +510,75 @@ void Run::loop() {
 // socket, say) to keep them open after the run.
 void Run::drain() {
     for (int round = 0; round < 1 << 16; ++round) {
-        const bool more = out_.read >= 0 || err_.read >= 0 || report_.read >= 0 || info_.read >= 0;
-        if (!more) break;
-        pollfd watched[4] = {{out_.read, POLLIN, 0}, {err_.read, POLLIN, 0}, {report_.read, POLLIN, 0},
-                             {info_.read, POLLIN, 0}};
-        if (::poll(watched, 4, 0) <= 0) break;
+        const int errors = errors_wanted() ? err_.read : -1;
+        if (out_.read < 0 && errors < 0 && report_.read < 0) break;
+        pollfd watched[3] = {{out_.read, POLLIN, 0}, {errors, POLLIN, 0}, {report_.read, POLLIN, 0}};
+        if (::poll(watched, 3, 0) <= 0) break;
         if (watched[0].revents) read_output();
         if (watched[1].revents) read_errors();
         if (watched[2].revents) read_into(report_.read, report_text_, kReportCap);
-        if (watched[3].revents) read_into(info_.read, info_text_, kInfoCap);
     }
-    for (int* fd : {&out_.read, &err_.read, &report_.read, &info_.read, &in_.write, &stop_.write}) close_fd(*fd);
+    for (int* fd : {&out_.read, &err_.read, &report_.read, &info_.read, &in_.write, &stop_.write, &mapped_.write})
+        close_fd(*fd);
 }
 
-RunResult Run::result() {
-    RunResult result;
+// The measures of the run: the CPU group's total where there is one (read
+// now, after the run: it holds what every process used, those that no one
+// waited for included), else the first process's totals of everything it
+// reaped, else (no sandbox) the runner's own; memory likewise.
+void Run::measure(RunResult& result, const InsideReport& report, bool reported) const {
     result.wall_us = monotonic_us() - started_;
     rusage usage{};
     ::getrusage(RUSAGE_CHILDREN, &usage);
     result.cpu_us = cpu_us(usage);
     result.max_rss_kib = usage.ru_maxrss;
+    if (options_.sandbox && reported) {
+        // The program's processes alone, without bubblewrap's.
+        result.cpu_us = report.cpu_us;
+        result.max_rss_kib = report.max_rss_kib;
+    }
+    if (const std::optional<std::int64_t> used = groups_.cpu_us()) result.cpu_us = *used;
+    result.group_memory_kib = groups_.peak_memory_kib();
+    result.oom_killed = groups_.oom_killed();
+    if (users_) result.uid = users_->program;
+}
 
-    InsideReport report;
-    bool reported = true;
-    int status = child_status_;
-    if (options_.sandbox) {
-        reported = parse_report(report_text_, report);
-        if (reported) {
-            // The program's processes alone, without bubblewrap's.
-            result.cpu_us = report.cpu_us;
-            result.max_rss_kib = report.max_rss_kib;
-        }
-    } else if (start_error_ != 0) {
+// What ended the program, as the first process reported it or, without the
+// sandbox, from its wait status.
+bool Run::program_ending(InsideReport& report) const {
+    if (options_.sandbox) return parse_report(report_text_, report);
+    if (start_error_ != 0) {
         report.ending = "nostart";
         report.value = start_error_;
     } else {
-        report.ending = WIFSIGNALED(status) ? "signal" : "exit";
-        report.value = WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status);
+        report.ending = WIFSIGNALED(child_status_) ? "signal" : "exit";
+        report.value = WIFSIGNALED(child_status_) ? WTERMSIG(child_status_) : WEXITSTATUS(child_status_);
     }
-    // The first process reaped every process of the run: its total is the
-    // program's alone. Without its report, the group's (which holds
-    // bubblewrap's too) is the best measure left.
-    if (!reported)
-        if (const std::optional<std::int64_t> used = groups_.cpu_us()) result.cpu_us = *used;
-    result.group_memory_kib = groups_.peak_memory_kib();
-    result.oom_killed = groups_.oom_killed();
+    return true;
+}
 
+RunResult Run::result() {
+    RunResult result;
+    InsideReport report;
+    const bool reported = program_ending(report);
+    measure(result, report, reported);
     if (reported && report.ending == "signal") result.exit_signal = report.value;
     if (reported && report.ending == "exit") result.exit_code = report.value;
     result.killed = stop_reason_ != Stop::kNone;
-    const std::int64_t limit_us = options_.time_seconds * 1'000'000;
     if (stop_reason_ != Stop::kNone) {
         const StopOutcome outcome = outcome_of(stop_reason_, failure_);
         result.status = outcome.status;
         result.message = outcome.message;
+        return result;
+    }
+    if (!reported && result.oom_killed) {
+        // The keeper and bubblewrap are never the out-of-memory killer's
+        // choice; a run that filled its group with memory no process maps
+        // (a tmpfs, pipes) can still leave the keeper without room for its
+        // report. Either way the run went over its memory.
+        result.status = Status::kSignal;
+        result.exit_signal = SIGKILL;
+        result.message = "memory limit of the whole run";
         return result;
     }
     if (!reported) {
@@ -508,10 +586,13 @@ RunResult Run::result() {
         std::string errors = read_small_file(options_.errors).substr(0, 300);
         if (!errors.empty() && errors.back() == '\n') errors.pop_back();
         result.message = start_error_ != 0 ? std::string("cannot start the sandbox: ") + std::strerror(start_error_)
-                                           : "the sandbox ended without a report: " + errors;
+                         : !problem_.empty() ? problem_
+                                             : "the sandbox ended without a report: " + errors;
         return result;
     }
-    if (result.cpu_us >= limit_us || (result.exit_signal && *result.exit_signal == SIGXCPU)) {
+    // A SIGXCPU that the program raised itself is a signal like any other:
+    // only the CPU time measured makes a time limit.
+    if (result.cpu_us >= options_.time_seconds * 1'000'000) {
         result.status = Status::kTimeLimit;
         result.message = "CPU time limit";
     } else if (report.ending == "nostart") {
@@ -542,7 +623,7 @@ RunResult Run::go() {
     signals_ = lifted(::signalfd(-1, &watched, SFD_CLOEXEC | SFD_NONBLOCK));
     if (signals_ < 0 || !make_pipe(in_) || !make_pipe(out_) || !make_pipe(err_) || !make_pipe(exec_))
         return internal_error("cannot make the run's pipes");
-    if (options_.sandbox && !prepare_sandbox()) return internal_error("cannot prepare the sandbox's filter");
+    if (options_.sandbox && !prepare_sandbox()) return internal_error(problem_);
     if (!options_.sandbox && ::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0)
         return internal_error("cannot become the run's subreaper");
 
@@ -552,12 +633,18 @@ RunResult Run::go() {
     if (child_ < 0) return internal_error("cannot fork");
     if (child_ == 0) child();
     for (int* fd : {&in_.read, &out_.write, &err_.write, &exec_.write, &info_.write, &seccomp_.read,
-                    &report_.write, &stop_.read})
+                    &report_.write, &stop_.read, &mapped_.read})
         close_fd(*fd);
     start_error_ = read_exec_error(exec_.read);
     exec_.read = -1;
     for (int fd : {in_.write, out_.read, err_.read, info_.read, report_.read})
         if (fd >= 0) set_nonblocking(fd);
+    if (start_error_ == 0 && options_.sandbox && !await_sandbox_info() && !problem_.empty()) {
+        // The users could not be mapped: the sandbox, still waiting for
+        // them, must not go on without.
+        kill_sandbox();
+        fail(problem_.c_str());
+    }
     if (start_error_ != 0) {
         reap(true);
     } else {
@@ -566,9 +653,9 @@ RunResult Run::go() {
     if (!options_.sandbox) end_descendants();
     drain();
     RunResult outcome = result();
-    groups_.remove();
-    if (!groups_.problems().empty() && outcome.status == Status::kInternalError)
-        outcome.message += " (" + groups_.problems() + ")";
+    // A group left behind costs the host, not the verdict: said, not judged.
+    if (!groups_.remove()) std::fprintf(stderr, "judge_runner: %s\n", groups_.problems().c_str());
+    if (users_) release_run_users(*users_);
     if (::close(output_) != 0 || ::close(errors_) != 0) return internal_error("cannot write the output files");
     return outcome;
 }
@@ -582,7 +669,8 @@ RunResult run(RunOptions& options) {
 
 std::string whole_run_limits() {
     RunGroups probe;
-    probe.create(machine_hierarchies(), group_name() + "-probe", 1 << 30, 64);
+    // What it cannot make, a run cannot either, and is a judge error there.
+    (void)probe.create(machine_hierarchies(), unique_group_name(), 1 << 30, 64);
     std::vector<std::string> held;
     if (probe.has(Controller::kMemory)) held.push_back("memory");
     if (probe.has(Controller::kPids)) held.push_back("processes");

@@ -21,6 +21,8 @@ struct RunOptions {
     std::int64_t output_limit = 0;
     std::int64_t errors_limit = 0;
     std::int64_t processes = 0;
+    std::int64_t open_files = 64;      // descriptors per process
+    unsigned first_uid = 60000;        // as root: where the runs' users start
     bool sandbox = false;
     std::string init;             // with sandbox: this program's path inside
     std::string program;          // with sandbox: the program's path inside

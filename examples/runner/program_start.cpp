@@ -1,7 +1,6 @@
 #include "program_start.hpp"
 
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,6 +25,14 @@ void start_program(const char* path, const ProgramLimits& limits, int exec_error
     if (limits.file_bytes > 0) {
         const auto bytes = static_cast<rlim_t>(limits.file_bytes);
         ok = ok && set_limit(RLIMIT_FSIZE, bytes, bytes);
+    }
+    if (limits.open_files > 0) {
+        const auto files = static_cast<rlim_t>(limits.open_files);
+        ok = ok && set_limit(RLIMIT_NOFILE, files, files);
+    }
+    if (limits.processes > 0) {
+        const auto processes = static_cast<rlim_t>(limits.processes);
+        ok = ok && set_limit(RLIMIT_NPROC, processes, processes);
     }
     int error = ok ? 0 : errno;
     if (ok) {
@@ -52,11 +59,6 @@ int read_exec_error(int exec_error_fd) {
     } while (got < 0 && errno == EINTR);
     ::close(exec_error_fd);
     return got == static_cast<ssize_t>(sizeof error) ? (error == 0 ? EINVAL : error) : 0;
-}
-
-std::string describe_wait_status(int status) {
-    if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
-    return "exit " + std::to_string(WEXITSTATUS(status));
 }
 
 } // namespace runner

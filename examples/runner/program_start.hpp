@@ -13,6 +13,8 @@ struct ProgramLimits {
     std::int64_t cpu_seconds = 0;    // per process; the whole run is watched elsewhere
     std::int64_t memory_bytes = 0;   // address space; 0: none
     std::int64_t file_bytes = 0;     // the largest file it may write
+    std::int64_t open_files = 0;     // descriptors per process; 0: as inherited
+    std::int64_t processes = 0;      // processes of its user; 0: as inherited
 };
 
 // In a fresh child: default signals, the limits, no core files, only
@@ -24,8 +26,5 @@ struct ProgramLimits {
 // The parent's side: 0 when the program started, else the exec's errno.
 // Closes the descriptor.
 int read_exec_error(int exec_error_fd);
-
-// The wait status as a report word pair: "exit N" or "signal N".
-std::string describe_wait_status(int status);
 
 } // namespace runner

@@ -20,6 +20,8 @@ const char* const kRefusedCalls[] = {
     "add_key", "keyctl", "request_key",
     // the CPUs the judge was given are the run's
     "sched_setaffinity",
+    // the host's dirty pages are not the run's to flush
+    "sync", "syncfs",
     nullptr,
 };
 
@@ -28,6 +30,10 @@ namespace {
 constexpr unsigned kDefaultPersona = 0;            // PER_LINUX
 constexpr unsigned kQueryPersona = 0xffffffffu;    // asks, changes nothing
 constexpr int kVsock = 40;                         // AF_VSOCK
+// Sockets of these families are refused: vsock reaches the host; IPv4 and
+// IPv6 have only loopback in the sandbox, whose TCP buffers no memory group
+// is charged for and whose receive work no process is.
+constexpr int kRefusedFamilies[] = {kVsock, AF_INET, AF_INET6};
 
 struct FilterDeleter {
     void operator()(void* filter) const { seccomp_release(filter); }
@@ -66,8 +72,14 @@ std::string write_seccomp_filter(int fd) {
                                     SCMP_A0_32(SCMP_CMP_MASKED_EQ, bit | kTop, kTop));
     }
     if (code != 0) return failed("personality", code);
-    code = seccomp_rule_add(ctx, refuse, SCMP_SYS(socket), 1, SCMP_A0_32(SCMP_CMP_EQ, kVsock));
-    if (code != 0) return failed("socket", code);
+    for (const int family : kRefusedFamilies) {
+        code = seccomp_rule_add(ctx, refuse, SCMP_SYS(socket), 1, SCMP_A0_32(SCMP_CMP_EQ, family));
+        if (code != 0) return failed("socket", code);
+    }
+    // prlimit64 on its own process only (pid 0): another's limits, the
+    // first process's above all, are not the program's to change.
+    code = seccomp_rule_add(ctx, refuse, SCMP_SYS(prlimit64), 1, SCMP_A0_32(SCMP_CMP_NE, 0));
+    if (code != 0) return failed("prlimit64", code);
     code = seccomp_export_bpf(ctx, fd);
     if (code != 0) return failed("seccomp export", code);
     return {};

@@ -1,8 +1,9 @@
 // The system-call filter of every process in the sandbox, its first process
 // included, loaded by bubblewrap from a descriptor: calls that reach into
-// another process, the kernel's keyrings, asynchronous rings that bypass
-// the filter, other personas and other sockets than the sandbox needs are
-// refused with EPERM; a call of another ABI (i386 or x32 on x86-64) kills
+// another process (prlimit64 on any but its own among them), the kernel's
+// keyrings, asynchronous rings that bypass the filter, flushing the host's
+// disks, other personas and other sockets than the sandbox needs (vsock,
+// IPv4 and IPv6: only loopback is there) are refused with EPERM; a call of another ABI (i386 or x32 on x86-64) kills
 // the process, since the filter could not tell what it is.
 #pragma once
 

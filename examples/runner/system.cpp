@@ -1,5 +1,6 @@
 #include "system.hpp"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -36,6 +37,21 @@ bool write_all(int fd, const char* data, std::size_t size) {
         size -= static_cast<std::size_t>(written);
     }
     return true;
+}
+
+bool write_small_file(const std::string& path, const std::string& text) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    return ::close(fd) == 0 && ok;
+}
+
+bool in_pid_namespace(pid_t pid, long long namespace_id) {
+    if (pid <= 0 || namespace_id <= 0) return false;
+    char link[64] = {};
+    const std::string path = "/proc/" + std::to_string(pid) + "/ns/pid";
+    const ssize_t got = ::readlink(path.c_str(), link, sizeof link - 1);
+    return got > 0 && std::string(link, static_cast<std::size_t>(got)) == "pid:[" + std::to_string(namespace_id) + "]";
 }
 
 void reset_signals() {

@@ -25,6 +25,14 @@ bool set_limit(int resource, rlim_t soft, rlim_t hard);
 bool write_all(int fd, const char* data, std::size_t size);
 inline bool write_all(int fd, const std::string& text) { return write_all(fd, text.data(), text.size()); }
 
+// Writes text to an existing small file (of /proc, say) in one write.
+bool write_small_file(const std::string& path, const std::string& text);
+
+// Whether process pid is in the pid namespace with this id, as bubblewrap
+// reports it ("pid:[ID]" in /proc/PID/ns/pid): a process that has since
+// taken the number elsewhere is not.
+bool in_pid_namespace(pid_t pid, long long namespace_id);
+
 // Every signal back to its default action and unblocked, as a new program
 // expects (the runner ignores SIGPIPE and blocks the signals it reads).
 void reset_signals();

@@ -111,6 +111,51 @@ printf 'translate:wrong\n' | cat - "$work/wanted" | cmp -s - "$work/err" ||
 [ "$(cat "$work/err")" = "ok 100 lines agree" ] || fail "testlib_checker: the ok message: $(cat "$work/err")"
 [ "$failures" -eq 0 ] && echo "ok   feedback: verdict, score, lines that differ and the first, in a few hundred bytes"
 
+# The feedback shows the output's bytes printable: a first wrong line of
+# terminal controls, a NUL, a carriage return, a lone 0xFF, a backslash and
+# a UTF-8 character; a C1 control written in UTF-8; a line of NULs and one
+# of "é" past the shown length, cut at a whole escape and a whole character.
+# The message the system reads holds no control byte but its line feeds,
+# and only valid UTF-8.
+repeat() { # COUNT TEXT
+    repeated= i=0
+    while [ "$i" -lt "$1" ]; do repeated=$repeated$2 i=$((i + 1)); done
+    printf '%s' "$repeated"
+}
+message_of() { # ADAPTER: the file its system reads
+    case $1 in
+    output_validator) echo "$work/feedback/judgemessage.txt" ;;
+    *) echo "$work/err" ;;
+    esac
+}
+# The rows' heredoc expands, taking a backslash before a backslash away.
+shown_backslash='\\'
+for adapter in output_validator testlib_checker cms_comparator; do
+    # name | line 2 of the output, as printf's format | that line as shown
+    while IFS='|' read -r name format shown; do
+        # shellcheck disable=SC2059 # the row's format is printf's on purpose
+        printf '1\n'"$format"'\n' >"$work/hostile"
+        tail -n +3 "$answer" >>"$work/hostile"
+        got=$(judge "$adapter" "$input" "$work/hostile" "$answer")
+        message=$(message_of "$adapter")
+        controls=$(LC_ALL=C tr -d '\n\040-\176\200-\377' <"$message" | wc -c)
+        if [ "$got" != reject ]; then
+            fail "$adapter: $name: got '$got', wanted reject"
+        elif [ "$controls" -ne 0 ] || ! iconv -f UTF-8 -t UTF-8 "$message" >/dev/null 2>&1; then
+            fail "$adapter: $name: $controls control bytes or not UTF-8: $(od -An -tx1 "$message" | head -n 8)"
+        elif ! grep -qF "2) \"$shown\"  \"2 1 3\" ***" "$message"; then
+            fail "$adapter: $name: not shown as wanted: $(od -An -tx1 "$message" | head -n 12)"
+        else
+            echo "ok   $adapter: $name shown printable"
+        fi
+    done <<ROWS
+terminal controls and odd bytes|x\033]0;title\007\033[2J\000a\rb\377 \134x41 \303\251|x\x1b]0;title\x07\x1b[2J\x00a\x0db\xff ${shown_backslash}x41 é
+a C1 control in UTF-8 (CSI)|a\302\233[2Jb|a\xc2\x9b[2Jb
+a line of NULs past the shown length|$(repeat 60 '\000')|$(repeat 12 '\x00')
+a line of "é" past the shown length|$(repeat 30 '\303\251')|$(repeat 24 é)
+ROWS
+done
+
 # CMS runs its checker alone: a sandbox holding only the checker and the
 # three files in its working folder, /usr read-only, no TMPDIR.
 if command -v bwrap >/dev/null 2>&1; then

@@ -91,10 +91,13 @@ status=0
     --time 1 --memory 0 --output-limit 1024 --errors-limit 1024 --processes 1 -- /bin/cat || status=$?
 grep -q '^status:XX$' "$work/meta" && [ "$status" -eq 0 ] || fail "the runner fed a linked input: $(cat "$work/meta")"
 # An input that cannot be read (every read of the runner's own memory file
-# at offset 0 fails) is a judge error too, not an input that ended.
+# at offset 0 fails) is a judge error too, not an input that ended. The
+# shell's pid is the runner's once it execs it; /proc/self is a link, which
+# the runner refuses as a folder.
 status=0
-"$runner" run --meta "$work/meta" --input /proc/self/mem --output "$work/o" --errors "$work/e" \
-    --time 1 --memory 0 --output-limit 1024 --errors-limit 1024 --processes 1 -- /bin/cat || status=$?
+sh -c 'exec "$0" run --meta "$1" --input "/proc/$$/mem" --output "$2" --errors "$3" \
+    --time 1 --memory 0 --output-limit 1024 --errors-limit 1024 --processes 1 -- /bin/cat' \
+    "$runner" "$work/meta" "$work/o" "$work/e" || status=$?
 grep -q '^message:cannot read the input file$' "$work/meta" && [ "$status" -eq 0 ] ||
     fail "the runner took a failed read of the input for its end: $(cat "$work/meta")"
 status=0
