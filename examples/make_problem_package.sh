@@ -58,7 +58,8 @@ cp -- "$here/package/input_validator.cpp" "$target/input_validators/ticket_input
 
 validator="$target/output_validators/answer_checker"
 cp -- "$here/../checker/"*.hpp "$here/../checker/file_io.cpp" "$validator/"
-cp -- "$here/adapters/judgement.hpp" "$here/adapters/judgement.cpp" "$here/adapters/output_validator.cpp" "$validator/"
+cp -- "$here/adapters/judgement.hpp" "$here/adapters/judgement.cpp" "$here/adapters/output_validator.cpp" \
+    "$here/text/utf8_start.hpp" "$validator/"
 cat >"$validator/build" <<'BUILD'
 #!/bin/sh
 # Builds the output validator as `run`, from the sources beside this.

@@ -13,10 +13,16 @@
 #include "line_source.hpp"
 #include "report.hpp"
 #include "ticket_count.hpp"
+#include "utf8_start.hpp"
 
 namespace adapter {
 
 namespace {
+
+using text::kContinuationLow;
+using text::Utf8;
+using text::Utf8Start;
+using text::utf8_start;
 
 constexpr char kMarkedEnd[] = " ***\n";
 
@@ -52,56 +58,9 @@ constexpr char kHexDigits[] = "0123456789abcdef";
 constexpr std::size_t kEscapeWidth = 4;  // \xHH
 constexpr unsigned char kFirstPrintable = 0x20;
 constexpr unsigned char kDelete = 0x7F;
-constexpr unsigned char kContinuationLow = 0x80;
-constexpr unsigned char kContinuationHigh = 0xBF;
-constexpr unsigned char kFirstAfterC1 = 0xA0;  // the second byte of U+00A0, the first after the C1 controls
 
 static_assert(kShownWidth == static_cast<std::size_t>(checker::kShownMax),
               "a line of plain text is shown as the checker keeps it");
-
-// How the bytes at the start of a text read as UTF-8.
-enum class Utf8 {
-    kShown,       // a well-formed character of 2 to 4 bytes, not a C1 control
-    kUnfinished,  // a well-formed start of one that the text ends in
-    kEscaped,     // anything else: the first byte is escaped
-};
-
-struct Utf8Start {
-    Utf8 kind;
-    std::size_t length;  // kShown: the character's bytes
-};
-
-// Reads the character that starts with a byte of 0x80 or more, by the
-// well-formed sequences of UTF-8: no overlong form, no surrogate, nothing
-// past U+10FFFF. The bounds of the second byte are what rule those out.
-Utf8Start utf8_start(std::string_view rest) {
-    const auto lead = static_cast<unsigned char>(rest[0]);
-    std::size_t length = 0;
-    unsigned char low = kContinuationLow;
-    unsigned char high = kContinuationHigh;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        if (lead == 0xC2) low = kFirstAfterC1;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return {Utf8::kEscaped, 0};
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        if (i == rest.size()) return {Utf8::kUnfinished, 0};
-        const auto c = static_cast<unsigned char>(rest[i]);
-        if (c < low || c > high) return {Utf8::kEscaped, 0};
-        low = kContinuationLow;
-        high = kContinuationHigh;
-    }
-    return {Utf8::kShown, length};
-}
 
 // What the next bytes of a text become: `read` bytes shown as `text`, which
 // is `width` characters; nothing read where the text must stop.

@@ -1,6 +1,9 @@
 #include "meta.hpp"
 
 #include <cstdio>
+#include <string_view>
+
+#include "utf8_start.hpp"
 
 namespace runner {
 
@@ -33,30 +36,6 @@ std::string one_line(std::string text) {
     return printable(text);
 }
 
-// The length of the valid UTF-8 character at text[at] (2 to 4), or 0:
-// no overlong forms, no surrogates, nothing past U+10FFFF.
-std::size_t utf8_length(const std::string& text, std::size_t at) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF; // the second byte's range
-    if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    }
-    if (length == 0 || at + length > text.size()) return 0;
-    if (byte(at + 1) < low || byte(at + 1) > high) return 0;
-    for (std::size_t i = 2; i < length; ++i)
-        if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 0;
-    return length;
-}
-
 void add(std::string& meta, const char* key, const std::string& value) {
     meta += key;
     meta += ':';
@@ -70,14 +49,22 @@ std::string printable(const std::string& text) {
     std::string shown;
     for (std::size_t i = 0; i < text.size();) {
         const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
+        if (byte == '\\') {
+            shown += "\\\\";
+            ++i;
+            continue;
+        }
+        if (byte >= 0x20 && byte < 0x7F) {
             shown += text[i++];
             continue;
         }
-        if (const std::size_t length = byte >= 0x80 ? utf8_length(text, i) : 0) {
-            shown.append(text, i, length);
-            i += length;
-            continue;
+        if (byte >= text::kContinuationLow) {
+            const text::Utf8Start start = text::utf8_start(std::string_view(text).substr(i));
+            if (start.kind == text::Utf8::kShown) {
+                shown.append(text, i, start.length);
+                i += start.length;
+                continue;
+            }
         }
         char escaped[5];
         std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);

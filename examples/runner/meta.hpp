@@ -40,13 +40,14 @@ const char* status_code(Status status);
 // line and only where it applies. Times are seconds with three decimals; a
 // line feed or carriage return in the message becomes a blank, so that one
 // line stays one fact, and every other byte that is not printable (control
-// bytes, bytes outside valid UTF-8) and the backslash are shown as \xHH,
-// since the message may quote the program's own bytes.
+// bytes, bytes outside valid UTF-8 and the C1 controls) as \xHH and the
+// backslash as \\, since the message may quote the program's own bytes.
 std::string format_meta(const RunResult& result);
 
-// Text with the bytes a terminal or page could act on shown as \xHH (a
-// backslash as \x5c): control bytes, DEL and bytes that are not part of
-// valid UTF-8; valid UTF-8 characters stay.
+// Text with the bytes a terminal or page could act on shown as \xHH:
+// control bytes, DEL, the C1 controls and bytes that are not part of valid
+// UTF-8; a backslash as \\, so the text reads back unambiguously; valid
+// UTF-8 characters stay.
 std::string printable(const std::string& text);
 
 } // namespace runner
