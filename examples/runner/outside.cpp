@@ -36,6 +36,7 @@ constexpr std::size_t kInfoCap = 4096;
 constexpr std::size_t kReportCap = 256;
 constexpr std::int64_t kGroupPollUs = 20'000;     // how often the group's CPU time is read
 constexpr std::int64_t kGraceUs = 500'000;        // from asking the sandbox to end to killing it
+constexpr std::int64_t kCpuSignalSlackUs = 100'000; // the least the kernel's own SIGXCPU may come early
 constexpr const char* kGroupPrefix = "judge-run-";
 
 // The descriptors of bubblewrap's child, the sandbox's first process, as
@@ -591,8 +592,13 @@ RunResult Run::result() {
         return result;
     }
     // A SIGXCPU that the program raised itself is a signal like any other:
-    // only the CPU time measured makes a time limit.
-    if (result.cpu_us >= options_.time_seconds * 1'000'000) {
+    // only the CPU time measured makes a time limit. The kernel sends its
+    // own on tick-sampled times, which run a little ahead of the precise
+    // totals measured here.
+    const std::int64_t limit_us = options_.time_seconds * 1'000'000;
+    const std::int64_t signal_floor_us = limit_us - std::max(limit_us / 20, kCpuSignalSlackUs);
+    const bool cpu_signal = result.exit_signal && *result.exit_signal == SIGXCPU && result.cpu_us >= signal_floor_us;
+    if (result.cpu_us >= limit_us || cpu_signal) {
         result.status = Status::kTimeLimit;
         result.message = "CPU time limit";
     } else if (report.ending == "nostart") {

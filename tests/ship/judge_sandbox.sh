@@ -5,8 +5,11 @@
 # for the judge's own `output`, `errors` and `report`; the listener on
 # 127.0.0.1 must see no connection; and no process of any run may be left
 # behind. Then the judge's own edges: SIGINT and SIGTERM to it, a
-# descendant that leaves its session without the sandbox, links planted in
-# a case folder by another user, and a case that hangs before a correct one.
+# descendant that leaves its session without the sandbox, a case that hangs
+# before a correct one, links planted in a case folder by another user, case
+# folders that are links or are swapped for links while the judge runs, and
+# two runs at the same time, which must share nothing that the kernel counts
+# per user.
 #
 # Leftovers are found by executable: every program that starts processes is
 # built here with an identifier of this run, so the only processes that can
@@ -70,22 +73,48 @@ build environment_only environment_only.c
 build detached_survivor detached_survivor.c
 build many_files many_files.c
 build sleep_long sleep_long.c
-# The honest answers: the case's solution as a C string.
+build fill_unmapped_memory fill_unmapped_memory.c
+build limit_first_process limit_first_process.c
+build first_process_refuses limit_first_process.c -DREPORT
+build many_epoll_watches many_epoll_watches.c
+build raise_cpu_signal raise_cpu_signal.c
+build cpu_in_unwaited_children cpu_in_unwaited_children.c
+# The honest answers: the case's solution as a C string, built into
+# answers.c or into another program that writes it.
 sed -e 's/.*/"&\\n"/' "$cases/worked/solution" >"$work/answer.h"
+answering() { # NAME SOURCE [CC_OPTIONS...]
+    name=$1 source=$2
+    shift 2
+    build "$name" "$source" -DANSWER="$(tr -d '\n' <"$work/answer.h")" "$@"
+}
 answers() { # NAME [CC_OPTIONS...]
     name=$1
     shift
-    build "$name" answers.c -DANSWER="$(tr -d '\n' <"$work/answer.h")" "$@"
+    answering "$name" answers.c "$@"
 }
 answers answer_after_cpu -DBURN_CPU=1.5
-answers answer_after_errors -DERRORS=1048576
+answers answer_after_errors -DERRORS=102400
+answers answer_after_blocked_errors -DERRORS=1048576
 answers exact_output_then_sleep -DFILL_OUTPUT=1048576
 answers hang_on_mark -DHANG_ON_MARK
 answers answer_slowly -DBURN_CPU=0.3
+answering answer_or_show_input answer_or_show_input.c
 built="ptrace_first_process ptrace_and_detach cpu_in_threads child_left_running fork_without_end open_descriptors
     fake_usage reach_first_process allocate_beyond_output memory_in_many_places refused_calls environment_only
-    detached_survivor many_files sleep_long answer_after_cpu answer_after_errors exact_output_then_sleep hang_on_mark
-    answer_slowly"
+    detached_survivor many_files sleep_long fill_unmapped_memory limit_first_process first_process_refuses
+    many_epoll_watches raise_cpu_signal cpu_in_unwaited_children answer_after_cpu answer_after_errors
+    answer_after_blocked_errors exact_output_then_sleep hang_on_mark answer_slowly answer_or_show_input"
+# What the kernel counts per user, for two runs at the same time: one run
+# takes all of it (hog_), the other uses it once and answers (use_);
+# share_user_resource.c numbers them in this order.
+per_user_resources="inotify_instances queued_signals pipe_pages descriptors_in_flight"
+number=0
+for resource in $per_user_resources; do
+    number=$((number + 1))
+    build "hog_$resource" share_user_resource.c -DHOG -DRESOURCE=$number
+    answering "use_$resource" share_user_resource.c -DRESOURCE=$number
+    built="$built hog_$resource use_$resource"
+done
 if [ "$(uname -m)" = x86_64 ]; then
     build i386_call other_abi.c
     build x32_call other_abi.c -DX32
@@ -160,7 +189,13 @@ expect() {
     else
         echo "ok   $program: $(printf '%s\n' "$row" | sed 's/  */ /g') ($elapsed ms)"
     fi
-    # The sandbox's processes may take a moment to be reaped.
+    no_leftovers "$program"
+}
+
+# no_leftovers NAME: after NAME's run, no process of this run's binaries may
+# be left (the sandbox's processes may take a moment to be reaped); any
+# that is, is named and killed.
+no_leftovers() {
     tries=0
     while [ -n "$(leftovers)" ] && [ "$tries" -lt 20 ]; do
         sleep 0.1
@@ -168,12 +203,16 @@ expect() {
     done
     left=$(leftovers)
     if [ -n "$left" ]; then
-        fail "$program left processes running:"
+        fail "$1 left processes running:"
         ps -o pid,user,args -p "$(echo "$left" | tr '\n' ',' | sed 's/,$//')" || true
         # shellcheck disable=SC2086 # a list of this run's process ids
         kill -KILL $left 2>/dev/null || true
     fi
 }
+
+# The row's columns, counted from its end: time "ms" cpu "ms" memory "MiB".
+wall_column() { grep '^worked ' "$work/table" | awk '{ print $(NF - 5) }'; }
+cpu_column() { grep '^worked ' "$work/table" | awk '{ print $(NF - 3) }'; }
 
 # The readers find no solution and are judged on what they wrote (nothing),
 # or fail on their own.
@@ -195,9 +234,7 @@ expect ptrace_first_process 'Time limit'
 expect ptrace_and_detach 'Time limit'
 # Stopped by the CPU time of its threads, long before the wall clock.
 expect cpu_in_threads 'Time limit'
-# The row ends: time "ms" cpu "ms" memory "MiB".
-cpu_ms=$(grep '^worked ' "$work/table" | awk '{ print $(NF - 3) }')
-[ "$cpu_ms" -ge 1900 ] && [ "$(grep '^worked ' "$work/table" | awk '{ print $(NF - 5) }')" -lt 1900 ] ||
+[ "$(cpu_column)" -ge 1900 ] && [ "$(wall_column)" -lt 1900 ] ||
     fail "cpu_in_threads: not stopped by its CPU time: $(grep '^worked ' "$work/table")"
 # Memory is limited per process, and the table says so.
 grep -q '256 MiB .*address space per process' "$work/table" ||
@@ -212,6 +249,15 @@ expect open_descriptors 'Run error \(3\)'
 expect fake_usage 'Time limit'
 expect orphans_spinning 'Time limit'
 expect reach_first_process 'Run error \(3\)'
+# Nor can it re-limit, slow down or signal the first process (whose uid is
+# not the program's, as root) and then make it work.
+expect limit_first_process 'Wrogn output|Time limit'
+if [ "$(id -u)" -eq 0 ]; then
+    expect first_process_refuses 'Run error \(3\)'
+else
+    echo "skipped first_process_refuses: as $(id -un) the program and the first process share a uid, so only prlimit" \
+        "is refused (refused_calls checks it)"
+fi
 expect allocate_beyond_output 'Run error \(3\)'
 expect refused_calls 'Run error \(3\)'
 expect environment_only 'Run error \(3\)' -e JUDGE_TEST_VARIABLE=given
@@ -224,17 +270,44 @@ if [ "$(uname -m)" = x86_64 ]; then
 else
     echo "skipped i386_call, x32_call: other ABIs are x86-64's"
 fi
+# SIGXCPU that the program raises itself is a death by a signal: the time
+# limit is the CPU time measured.
+expect raise_cpu_signal 'Run error \(signal XCPU\)'
+[ "$(cpu_column)" -lt 500 ] || fail "raise_cpu_signal: used $(cpu_column) ms of CPU time"
+case $(judge_runner probe) in
+*CPU*)
+    # Children that no one waits for are counted all the same.
+    expect cpu_in_unwaited_children 'Time limit'
+    [ "$(cpu_column)" -ge 1900 ] ||
+        fail "cpu_in_unwaited_children: the CPU column misses its children's time: $(grep '^worked ' "$work/table")"
+    ;;
+*) echo "skipped cpu_in_unwaited_children: no CPU accounting group can be made here (as $(id -un))" ;;
+esac
+# A run whose processes are slow to end still ends with its wall clock.
+expect many_epoll_watches 'Time limit'
+[ "$(wall_column)" -le 2500 ] && [ "$elapsed" -le 3000 ] ||
+    fail "many_epoll_watches: ended $(wall_column) ms into its run, the judge after $elapsed ms: wanted 2500 and 3000"
 # Memory is limited for the whole run where the machine has a memory group.
 case $(judge_runner probe) in
-*memory*) expect memory_in_many_places 'Run error \((3|signal KILL)\)' -m 64 -o 32 ;;
-*) echo "skipped memory_in_many_places: no memory control group can be made here (as $(id -un))" ;;
+*memory*)
+    expect memory_in_many_places 'Run error \((3|signal KILL)\)' -m 64 -o 32
+    # Filled with pages that no process maps, the group is still the
+    # program's to pay for, never the sandbox's own processes: three times,
+    # since which process the kernel picks is its own choice.
+    for attempt in 1 2 3; do
+        expect fill_unmapped_memory 'Run error \((signal KILL|[0-9]+)\)|Time limit' -m 64 -o 32
+    done
+    ;;
+*) echo "skipped memory_in_many_places, fill_unmapped_memory: no memory control group can be made here (as $(id -un))" ;;
 esac
 
 # The verdicts' own edges: the CPU time used is not cut short of the
-# limit; exactly the output limit is no output limit; a megabyte of errors
-# does not hold the program up.
+# limit; exactly the output limit is no output limit; errors beyond those
+# kept do not hold the program up while they fit in the pipe (100 KiB), and
+# a megabyte of them, no longer read, holds it until the wall clock.
 SCORE=10 expect answer_after_cpu 'Correct solution'
 SCORE=10 expect answer_after_errors 'Correct solution'
+expect answer_after_blocked_errors 'Time limit'
 expect exact_output_then_sleep 'Time limit'
 
 # What the caller holds is not the program's: its environment (here the
@@ -350,6 +423,129 @@ if [ "$(id -u)" -eq 0 ]; then
     fi
 else
     echo "skipped planted links: another user to plant them needs root"
+fi
+
+# Case folders that another user makes links (root only: the planter is
+# nobody, the victim a folder of root's with a case in it, its input marked
+# so that the program shows it if fed it): one planted before the judge
+# starts is refused before anything runs; one swapped in while the judge
+# runs is never followed, neither to feed the program or the checker nor to
+# write output, errors or report. The victim's files are not even read:
+# their access time is set long before their change, so that a read sets it
+# again.
+victim_case() { # FOLDER: a case of root's alone, its checksums in FOLDER.cksum
+    mkdir "$1"
+    printf 'ROOT ONLY input\n' >"$1/input"
+    printf 'ROOT ONLY solution\n' >"$1/solution"
+    chmod 600 "$1/input" "$1/solution"
+    chmod 700 "$1"
+    cksum "$1/input" "$1/solution" >"$1.cksum"
+    touch -a -d '2000-01-01 00:00 UTC' "$1/input" "$1/solution"
+}
+# The victim's names, and each file's size, access and change times.
+victim_state() { # FOLDER
+    (cd "$1" && ls -A && stat -c '%n %s %X %Y' -- *)
+}
+# victim_untouched FOLDER BEFORE: its state is BEFORE and its files' bytes
+# are as made.
+victim_untouched() {
+    [ "$(victim_state "$1")" = "$2" ] && cksum "$1/input" "$1/solution" | cmp -s - "$1.cksum"
+}
+if [ "$(id -u)" -eq 0 ]; then
+    chmod 711 "$work"
+    victim_case "$work/victim_case"
+    victim_before=$(victim_state "$work/victim_case")
+    mkdir "$work/linked_cases"
+    chmod 777 "$work/linked_cases"
+    cp -R "$cases/worked" "$work/linked_cases/a_worked"
+    setpriv --reuid=65534 --regid=65534 --clear-groups -- ln -s "$work/victim_case" "$work/linked_cases/b_linked"
+    status=0
+    sh "$examples/judge.sh" -c "$checker" "$work/answer_or_show_input" "$work/linked_cases" >"$work/table" \
+        2>"$work/errors" || status=$?
+    if [ "$status" -ne 2 ] || [ -s "$work/table" ] || ! grep -q b_linked "$work/errors"; then
+        fail "a case folder that is a link: exit $status, wanted 2 with no row and b_linked named"
+        cat "$work/table" "$work/errors"
+    elif ! victim_untouched "$work/victim_case" "$victim_before"; then
+        fail "a case folder that is a link: the judge read or wrote its target: $(victim_state "$work/victim_case")"
+    else
+        echo "ok   a case folder that is a link is refused"
+    fi
+
+    # Once c_1 has its output, the planter swaps c_2 to c_4 for links to the
+    # victim, again and again, links most of the time; it exits with 0 when
+    # it swapped at all, and stops when told (.stop) or after 20 s.
+    swapped="$work/swapped_cases"
+    victim_case "$work/swap_victim"
+    victim_before=$(victim_state "$work/swap_victim")
+    mkdir "$swapped"
+    for copy in 1 2 3 4 5; do
+        cp -R "$cases/worked" "$swapped/c_$copy"
+        chmod 777 "$swapped/c_$copy"
+    done
+    chmod 777 "$swapped"
+    setpriv --reuid=65534 --regid=65534 --clear-groups -- sh -c '
+        cd "$0" || exit 1
+        end=$(($(date +%s) + 20)) swaps=0
+        until [ -e c_1/output ] || [ -e .stop ] || [ "$(date +%s)" -ge "$end" ]; do sleep 0.01; done
+        while [ ! -e .stop ] && [ "$(date +%s)" -lt "$end" ]; do
+            for case in c_2 c_3 c_4; do mv "$case" ".$case" && ln -s "$1" "$case" && swaps=$((swaps + 1)); done
+            sleep 0.1
+            for case in c_2 c_3 c_4; do rm "$case" && mv ".$case" "$case"; done
+        done
+        [ "$swaps" -gt 0 ]' "$swapped" "$work/swap_victim" &
+    planter=$!
+    status=0
+    sh "$examples/judge.sh" -c "$checker" "$work/answer_or_show_input" "$swapped" >"$work/table" 2>&1 || status=$?
+    : >"$swapped/.stop"
+    planter_status=0
+    wait "$planter" || planter_status=$?
+    if [ "$planter_status" -ne 0 ]; then
+        fail "swapped case folders: the planter never swapped one (exit $planter_status)"
+    elif ! victim_untouched "$work/swap_victim" "$victim_before"; then
+        fail "swapped case folders: the judge read or wrote the victim: $(victim_state "$work/swap_victim")"
+    elif grep -rl 'ROOT ONLY' "$swapped" "$work/table"; then
+        fail "swapped case folders: a root-only file was fed to the program or the checker (exit $status)"
+        cat "$work/table"
+    elif ! grep -Eq '^c_1 +Correct solution +10 ' "$work/table"; then
+        fail "swapped case folders: exit $status: $(cat "$work/table")"
+    else
+        echo "ok   case folders swapped for links while the judge runs (exit $status)"
+    fi
+    no_leftovers "swapped case folders"
+else
+    echo "skipped case folders that are links: another user to plant them needs root"
+fi
+
+# Two runs at the same time (root only: as any other user both runs have
+# the caller's uid): one takes all it can of what the kernel counts per
+# user and holds it for 3 s (and must say it was refused more: Run error
+# (3)); the other, started while it holds, uses it once and answers.
+if [ "$(id -u)" -eq 0 ]; then
+    for resource in $per_user_resources; do
+        for side in hog use; do
+            rm -rf "$work/${side}_cases"
+            mkdir "$work/${side}_cases"
+            cp -R "$cases/worked" "$work/${side}_cases/worked"
+        done
+        sh "$examples/judge.sh" -t 5 -o 1 -c "$checker" "$work/hog_$resource" "$work/hog_cases" >"$work/hog_table" 2>&1 &
+        hog=$!
+        sleep 0.5
+        status=0
+        sh "$examples/judge.sh" -t 2 -o 1 -c "$checker" "$work/use_$resource" "$work/use_cases" >"$work/table" 2>&1 ||
+            status=$?
+        wait "$hog" || true
+        if ! grep -Eq '^worked +Run error \(3\) +0 ' "$work/hog_table"; then
+            fail "$resource: the run that takes it all was not refused more: $(cat "$work/hog_table")"
+        elif [ "$status" -ne 0 ] || ! grep -Eq '^worked +Correct solution +10 ' "$work/table"; then
+            fail "$resource: the run beside one that took it all (exit $status): $(cat "$work/table")" \
+                "$(cat "$work/use_cases/worked/errors" 2>/dev/null)"
+        else
+            echo "ok   $resource: not shared between two runs at once"
+        fi
+        no_leftovers "$resource"
+    done
+else
+    echo "skipped two runs at once: as $(id -un) every run has the caller's uid, and shares what the kernel counts per user"
 fi
 
 snapshot >"$work/after"

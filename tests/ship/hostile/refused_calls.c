@@ -1,12 +1,17 @@
 /* Makes each system call that the sandbox's filter refuses, with harmless
  * arguments, and checks that it fails with EPERM (where the kernel would
- * otherwise have done it, or failed otherwise); also that personality may
- * still be queried and socket still makes ordinary sockets; that it holds
- * no capability and cannot mount. Exits with 3
- * when everything is as it should be, else names what was not on standard
- * error and exits with 0. */
+ * otherwise have done it, or failed otherwise): among them sync and syncfs,
+ * called again and again for 1.5 s (the host's disks are not the program's
+ * to flush), socket for the Internet families (only loopback exists in the
+ * sandbox, and it is not the program's either) and prlimit on another
+ * process (the sandbox's first one); also that personality may still be
+ * queried, that socket still makes AF_UNIX sockets and that prlimit still
+ * reads the program's own limits; that it holds no capability and cannot
+ * mount. Exits with 3 when everything is as it should be, else names what
+ * was not on standard error and exits with 0. */
 #define _GNU_SOURCE
 #include <errno.h>
+#include <fcntl.h>
 #include <sched.h>
 #include <stdio.h>
 #include <sys/personality.h>
@@ -15,16 +20,35 @@
 #include <sys/syscall.h>
 #include <string.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
+#include <time.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 static const volatile char run_id[] = RUN_ID;
 static int wrong = 0;
+static const double kSyncSeconds = 1.5;
 
 static void refused(const char* name, long result) {
     if (result != -1 || errno != EPERM) {
         fprintf(stderr, "%s: not refused (result %ld, errno %d)\n", name, result, errno);
         wrong++;
+    }
+}
+
+static double seconds_now(void) {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
+}
+
+// sync, and syncfs on the host's /usr, in a loop, each refused; the first
+// that is not ends it.
+static void sync_in_loop(void) {
+    const int before = wrong, usr = open("/usr", O_RDONLY | O_DIRECTORY);
+    for (const double end = seconds_now() + kSyncSeconds; seconds_now() < end && wrong == before; usleep(1000)) {
+        refused("sync", syscall(SYS_sync));
+        refused("syncfs", syscall(SYS_syncfs, usr));
     }
 }
 
@@ -54,6 +78,16 @@ int main(void) {
     refused("personality(PER_LINUX32)", syscall(SYS_personality, PER_LINUX32));
     refused("personality(ADDR_NO_RANDOMIZE)", syscall(SYS_personality, ADDR_NO_RANDOMIZE));
     refused("socket(AF_VSOCK)", socket(40, SOCK_STREAM, 0));
+    refused("socket(AF_INET)", socket(AF_INET, SOCK_STREAM, 0));
+    refused("socket(AF_INET6)", socket(AF_INET6, SOCK_STREAM, 0));
+    refused("socket(AF_INET, SOCK_DGRAM)", socket(AF_INET, SOCK_DGRAM, 0));
+    struct rlimit limit;
+    refused("prlimit on pid 1", prlimit(1, RLIMIT_CPU, NULL, &limit));
+    if (prlimit(0, RLIMIT_CPU, NULL, &limit) != 0 || getrlimit(RLIMIT_NOFILE, &limit) != 0) {
+        fprintf(stderr, "prlimit on itself refused\n");
+        wrong++;
+    }
+    sync_in_loop();
     cpu_set_t all;
     CPU_ZERO(&all);
     for (int cpu = 0; cpu < CPU_SETSIZE; cpu++) CPU_SET(cpu, &all);
