@@ -264,7 +264,7 @@ sandbox_mounts() {
     done
     printf '%s\n' --proc /proc --dev /dev \
         --size "$output_bytes" --tmpfs /dev/shm --size "$output_bytes" --tmpfs /tmp \
-        --size "$output_bytes" --tmpfs /work --chdir /work \
+        --size "$output_bytes" --tmpfs /work --chdir /work --perms 0555 --size 4096 --tmpfs /dev/pts \
         --perms 0755 --dir /sandbox --ro-bind "$jail/program" "$inside" --ro-bind "$jail/init" "$init" \
         --remount-ro /dev --remount-ro /
 }
@@ -463,8 +463,26 @@ interrupted() {
 
 check_setup
 
+# From here on the cases are named from inside their folder, the judge's
+# working folder: a folder on the way to it that another user swaps for a
+# link while the judge runs is not followed (and a case folder itself is
+# opened once and never through a link). Every other path is made absolute
+# first; a program run without the sandbox runs in the cases folder too.
+absolute() {
+    case $1 in
+    /*) printf '%s\n' "$1" ;;
+    *) printf '%s/%s\n' "$PWD" "$1" ;;
+    esac
+}
+program=$(absolute "$program")
+checker=$(absolute "$checker")
+runner=$(absolute "$runner")
+[ -z "${TMPDIR:-}" ] || TMPDIR=$(absolute "$TMPDIR")
+cd -P -- "$cases" || trouble "cannot enter the cases folder $cases"
+cases=.
+
 # A private folder for the copies of the program and the runner that the
-# sandbox is shown, readable by nobody, and for what each run leaves.
+# sandbox is shown, and for what each run leaves.
 jail=$(mktemp -d "${TMPDIR:-/tmp}/judge.XXXXXX")
 runner_pid=
 trap 'rm -rf -- "$jail"' EXIT

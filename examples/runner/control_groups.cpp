@@ -1,5 +1,6 @@
 #include "control_groups.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/random.h>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -353,8 +355,29 @@ std::string read_small_file(const std::string& path) {
 
 RunGroups::~RunGroups() { remove(); }
 
+void remove_abandoned_groups(const std::string& parent, std::int64_t now) {
+    DIR* listing = ::opendir(parent.c_str());
+    if (!listing) return;
+    const std::size_t prefix = std::strlen(kGroupPrefix);
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name.compare(0, prefix, kGroupPrefix) != 0) continue;
+        const std::size_t dash = name.find('-', prefix);
+        const std::int64_t pid = parse_count(name.substr(prefix, dash == std::string::npos ? dash : dash - prefix));
+        if (pid <= 0 || pid > INT32_MAX || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        struct stat info{};
+        const std::string path = parent + "/" + name;
+        if (::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+            now - info.st_mtime > kAbandonedAfterSeconds)
+            ::rmdir(path.c_str());
+    }
+    ::closedir(listing);
+}
+
 bool RunGroups::create(const std::vector<Hierarchy>& hierarchies, const std::string& name,
                        std::int64_t memory_bytes, std::int64_t processes) {
+    const std::int64_t now = ::time(nullptr);
+    for (const Hierarchy& hierarchy : hierarchies) remove_abandoned_groups(hierarchy.parent, now);
     for (const Hierarchy& hierarchy : hierarchies) {
         const std::string path = hierarchy.parent + "/" + name;
         if (!made(path)) {

@@ -63,6 +63,15 @@ std::vector<Hierarchy> machine_hierarchies();
 // group name, whatever pid namespace each is in and however pids wrap.
 std::string unique_group_name();
 
+// Removes the groups below parent that a runner killed before it could
+// remove them left behind: named by unique_group_name, their runner's pid
+// gone here, empty (rmdir removes nothing else) and made more than
+// kAbandonedAfterSeconds before `now` (a runner in another pid namespace
+// looks gone from here; its group holds processes, or is that young, while
+// its run lasts).
+constexpr std::int64_t kAbandonedAfterSeconds = 60;
+void remove_abandoned_groups(const std::string& parent, std::int64_t now);
+
 // One run's groups.
 class RunGroups {
 public:

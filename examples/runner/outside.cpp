@@ -37,6 +37,10 @@ constexpr std::size_t kReportCap = 256;
 constexpr std::int64_t kGroupPollUs = 20'000;     // how often the group's CPU time is read
 constexpr std::int64_t kGraceUs = 500'000;        // from asking the sandbox to end to killing it
 constexpr std::int64_t kCpuSignalSlackUs = 100'000; // the least the kernel's own SIGXCPU may come early
+// Standard error's pipe holds this much beyond what the runner keeps: a
+// program's debugging output up to it does not hold the program up, and
+// its pages are charged to the run's own memory, not to the judge's time.
+constexpr int kErrorsPipeBytes = 1 << 20;
 constexpr const char* kGroupPrefix = "judge-run-";
 
 // The descriptors of bubblewrap's child, the sandbox's first process, as
@@ -422,8 +426,8 @@ void Run::read_errors() {
 }
 
 // Standard error is read up to its cap and no further: beyond it the pipe
-// fills and the writer waits, rather than the runner spending its own time
-// on bytes it would drop.
+// (kErrorsPipeBytes) fills and the writer waits, rather than the runner
+// spending its own time on bytes it would drop.
 bool Run::errors_wanted() const { return err_.read >= 0 && errors_bytes_ < options_.errors_limit; }
 
 void Run::read_into(int& fd, std::string& text, std::size_t cap) {
@@ -629,6 +633,7 @@ RunResult Run::go() {
     signals_ = lifted(::signalfd(-1, &watched, SFD_CLOEXEC | SFD_NONBLOCK));
     if (signals_ < 0 || !make_pipe(in_) || !make_pipe(out_) || !make_pipe(err_) || !make_pipe(exec_))
         return internal_error("cannot make the run's pipes");
+    (void)::fcntl(err_.read, F_SETPIPE_SZ, kErrorsPipeBytes); // a smaller pipe only makes a writer wait sooner
     if (options_.sandbox && !prepare_sandbox()) return internal_error(problem_);
     if (!options_.sandbox && ::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0)
         return internal_error("cannot become the run's subreaper");

@@ -22,24 +22,24 @@ namespace {
 // The lock folder, made where missing; refused unless it is a real folder
 // of root's that no one else may write, since a planted lock could hold a
 // slot or point elsewhere.
-int open_lock_folder(std::string& problem) {
-    if (::mkdir(kLockFolder, 0755) != 0 && errno != EEXIST) {
-        problem = std::string("cannot make ") + kLockFolder + ": " + std::strerror(errno);
+int open_lock_folder(const char* folder, std::string& problem) {
+    if (::mkdir(folder, 0755) != 0 && errno != EEXIST) {
+        problem = std::string("cannot make ") + folder + ": " + std::strerror(errno);
         return -1;
     }
-    const int fd = ::open(kLockFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat info{};
     if (fd < 0 || ::fstat(fd, &info) != 0 || info.st_uid != 0 || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        problem = std::string(kLockFolder) + " is not a folder of root's that only root may write";
+        problem = std::string(folder) + " is not a folder of root's that only root may write";
         if (fd >= 0) ::close(fd);
         return -1;
     }
     return fd;
 }
 
-// A lock on the slot's file, or -1 when another runner holds it.
-int lock_slot(int folder, uid_t program) {
-    const std::string name = "uid-" + std::to_string(program);
+// A lock on one uid's file, or -1 when another runner holds it.
+int lock_uid(int folder, uid_t uid) {
+    const std::string name = "uid-" + std::to_string(uid);
     const int fd = ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return -1;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -110,8 +110,8 @@ bool has_id_entry(const std::string& text, unsigned id) {
     return false;
 }
 
-std::optional<RunUsers> take_run_users(uid_t first_uid, std::string& problem) {
-    const int folder = open_lock_folder(problem);
+std::optional<RunUsers> take_run_users(uid_t first_uid, std::string& problem, const char* lock_folder) {
+    const int folder = open_lock_folder(lock_folder, problem);
     if (folder < 0) return std::nullopt;
     const std::string passwd = read_small_file("/etc/passwd");
     const std::string group = read_small_file("/etc/group");
@@ -123,9 +123,9 @@ std::optional<RunUsers> take_run_users(uid_t first_uid, std::string& problem) {
         for (const uid_t id : {users.program, users.keeper})
             known = known || has_id_entry(passwd, id) || has_id_entry(group, id);
         if (known) continue;
-        users.lock_fd = lock_slot(folder, users.program);
-        if (users.lock_fd < 0) continue;
-        if (held_by_a_process(users.program, users.keeper)) {
+        users.lock_fds[0] = lock_uid(folder, users.program);
+        users.lock_fds[1] = users.lock_fds[0] < 0 ? -1 : lock_uid(folder, users.keeper);
+        if (users.lock_fds[1] < 0 || held_by_a_process(users.program, users.keeper)) {
             release_run_users(users);
             continue;
         }
@@ -134,13 +134,15 @@ std::optional<RunUsers> take_run_users(uid_t first_uid, std::string& problem) {
     }
     ::close(folder);
     problem = "no free run user from uid " + std::to_string(first_uid) + " on (" + std::to_string(kSlots) +
-              " slots of two uids, locked in " + kLockFolder + ")";
+              " slots of two uids, locked in " + lock_folder + ")";
     return std::nullopt;
 }
 
 void release_run_users(RunUsers& users) {
-    if (users.lock_fd >= 0) ::close(users.lock_fd);
-    users.lock_fd = -1;
+    for (int& fd : users.lock_fds) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
 }
 
 std::string user_map(uid_t keeper, uid_t program) {

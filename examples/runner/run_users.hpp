@@ -7,8 +7,9 @@
 //
 // The users come in slots from a first uid on (60000 unless told): slot i
 // holds uid and gid FIRST + 2i for the program and FIRST + 2i + 1 for the
-// keeper, kSlots slots in all. A slot is taken by an exclusive lock on its
-// file in kLockFolder, held until the runner ends, so runners started at
+// keeper, kSlots slots in all. A slot is taken by an exclusive lock on a
+// file of each of its two uids in kLockFolder, held until the runner ends
+// (so a judge whose range starts one uid further on never shares a uid), so runners started at
 // the same time (from separate judges too) never share one; a slot whose
 // ids have an entry in /etc/passwd or /etc/group, or that a running process
 // still holds, is passed over.
@@ -33,12 +34,13 @@ constexpr const char* kLockFolder = "/run/judge-runner";
 
 struct RunUsers {
     uid_t program = 0, keeper = 0;   // host uids; the gids are the same numbers
-    int lock_fd = -1;                // held for the run
+    int lock_fds[2] = {-1, -1};      // held for the run
 };
 
 // Takes a free slot from first_uid on; nullopt with the reason when none is
 // free or the lock folder is not safe to use.
-std::optional<RunUsers> take_run_users(uid_t first_uid, std::string& problem);
+std::optional<RunUsers> take_run_users(uid_t first_uid, std::string& problem,
+                                      const char* lock_folder = kLockFolder);
 
 // Releases the slot's lock.
 void release_run_users(RunUsers& users);

@@ -22,8 +22,16 @@ const char* const kRefusedCalls[] = {
     "sched_setaffinity",
     // the host's dirty pages are not the run's to flush
     "sync", "syncfs",
+    // asynchronous I/O contexts: their count is the whole host's
+    "io_setup", "io_destroy", "io_submit", "io_cancel", "io_getevents", "io_pgetevents",
     nullptr,
 };
+
+// Flushes of one file: everything the program can write is a tmpfs or a
+// pipe, where they do nothing, but on a read-only host file they flush the
+// host's disk. They succeed without doing anything.
+const char* const kFlushesMadeNothing[] = {"fsync", "fdatasync", "sync_file_range", "sync_file_range2", "msync",
+                                           nullptr};
 
 namespace {
 
@@ -57,6 +65,12 @@ std::string write_seccomp_filter(int fd) {
         const int call = seccomp_syscall_resolve_name(*name);
         if (call == __NR_SCMP_ERROR) continue; // not a call of this architecture
         code = seccomp_rule_add(ctx, refuse, call, 0);
+        if (code != 0) return failed(*name, code);
+    }
+    for (const char* const* name = kFlushesMadeNothing; *name; ++name) {
+        const int call = seccomp_syscall_resolve_name(*name);
+        if (call == __NR_SCMP_ERROR) continue;
+        code = seccomp_rule_add(ctx, SCMP_ACT_ERRNO(0), call, 0);
         if (code != 0) return failed(*name, code);
     }
     // personality: only the default persona and the query. A rule holds

@@ -78,6 +78,7 @@ build limit_first_process limit_first_process.c
 build first_process_refuses limit_first_process.c -DREPORT
 build many_epoll_watches many_epoll_watches.c
 build raise_cpu_signal raise_cpu_signal.c
+build flush_host_disk flush_host_disk.c
 build cpu_in_unwaited_children cpu_in_unwaited_children.c
 # The honest answers: the case's solution as a C string, built into
 # answers.c or into another program that writes it.
@@ -93,8 +94,8 @@ answers() { # NAME [CC_OPTIONS...]
     answering "$name" answers.c "$@"
 }
 answers answer_after_cpu -DBURN_CPU=1.5
-answers answer_after_errors -DERRORS=102400
-answers answer_after_blocked_errors -DERRORS=1048576
+answers answer_after_errors -DERRORS=1048576
+answers answer_after_blocked_errors -DERRORS=4194304
 answers exact_output_then_sleep -DFILL_OUTPUT=1048576
 answers hang_on_mark -DHANG_ON_MARK
 answers answer_slowly -DBURN_CPU=0.3
@@ -102,7 +103,7 @@ answering answer_or_show_input answer_or_show_input.c
 built="ptrace_first_process ptrace_and_detach cpu_in_threads child_left_running fork_without_end open_descriptors
     fake_usage reach_first_process allocate_beyond_output memory_in_many_places refused_calls environment_only
     detached_survivor many_files sleep_long fill_unmapped_memory limit_first_process first_process_refuses
-    many_epoll_watches raise_cpu_signal cpu_in_unwaited_children answer_after_cpu answer_after_errors
+    many_epoll_watches raise_cpu_signal flush_host_disk cpu_in_unwaited_children answer_after_cpu answer_after_errors
     answer_after_blocked_errors exact_output_then_sleep hang_on_mark answer_slowly answer_or_show_input"
 # What the kernel counts per user, for two runs at the same time: one run
 # takes all of it (hog_), the other uses it once and answers (use_);
@@ -274,6 +275,21 @@ fi
 # limit is the CPU time measured.
 expect raise_cpu_signal 'Run error \(signal XCPU\)'
 [ "$(cpu_column)" -lt 500 ] || fail "raise_cpu_signal: used $(cpu_column) ms of CPU time"
+
+# Flushes of a host file do nothing in the sandbox: the host's disks see
+# far fewer than the program's 8000 (the kernel's flush counts, in the
+# disks' statistics, where it keeps them).
+disk_flushes() {
+    cat /sys/block/*/stat 2>/dev/null | awk 'NF >= 17 { n += $16 } END { print n + 0 }'
+}
+flushes=$(disk_flushes)
+expect flush_host_disk 'Wrogn output'
+flushed=$(($(disk_flushes) - flushes))
+if [ "$(cat /sys/block/*/stat 2>/dev/null | awk 'NF >= 17' | wc -l)" -eq 0 ]; then
+    echo "skipped flush count: this kernel keeps no flush statistics"
+elif [ "$flushed" -ge 1000 ]; then
+    fail "flush_host_disk: the host's disks were flushed $flushed times"
+fi
 case $(judge_runner probe) in
 *CPU*)
     # Children that no one waits for are counted all the same.
@@ -512,6 +528,38 @@ if [ "$(id -u)" -eq 0 ]; then
         echo "ok   case folders swapped for links while the judge runs (exit $status)"
     fi
     no_leftovers "swapped case folders"
+
+    # The folder that holds the cases, swapped for a link to a root-only
+    # folder with a case of the same name once c_1 is judged: the judge
+    # goes on in the folder it started in, and never reaches the victim.
+    parent="$work/cases_parent"
+    mkdir "$parent" "$parent/cases" "$work/victim_parent"
+    chmod 700 "$work/victim_parent"
+    victim_case "$work/victim_parent/c_2"
+    victim_before=$(victim_state "$work/victim_parent/c_2")
+    for copy in 1 2 3; do
+        mkdir "$parent/cases/c_$copy"
+        cp "$cases/worked/input" "$cases/worked/solution" "$parent/cases/c_$copy/"
+    done
+    chmod 777 "$parent"
+    setpriv --reuid=65534 --regid=65534 --clear-groups -- sh -c '
+        end=$(($(date +%s) + 20))
+        until [ -e "$0/cases/c_1/output" ] || [ "$(date +%s)" -ge "$end" ]; do sleep 0.01; done
+        mv "$0/cases" "$0/cases.real" && ln -s "$1" "$0/cases"' "$parent" "$work/victim_parent" &
+    planter=$!
+    status=0
+    sh "$examples/judge.sh" -c "$checker" "$work/answer_slowly" "$parent/cases" >"$work/table" 2>&1 || status=$?
+    planter_status=0
+    wait "$planter" || planter_status=$?
+    if [ "$planter_status" -ne 0 ] || [ ! -L "$parent/cases" ]; then
+        fail "a swapped cases folder: the planter could not swap it (exit $planter_status)"
+    elif ! victim_untouched "$work/victim_parent/c_2" "$victim_before"; then
+        fail "a swapped cases folder: the judge read or wrote the victim: $(victim_state "$work/victim_parent/c_2")"
+    elif [ "$status" -ne 0 ] || ! grep -Eq '^c_3 +Correct solution +10 ' "$work/table"; then
+        fail "a swapped cases folder: exit $status: $(cat "$work/table")"
+    else
+        echo "ok   the folder of the cases swapped for a link while the judge runs"
+    fi
 else
     echo "skipped case folders that are links: another user to plant them needs root"
 fi

@@ -5,6 +5,9 @@
 // hierarchies (the machine's own are never touched here).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -453,6 +456,35 @@ INSTANTIATE_TEST_SUITE_P(Versions, RemovingGroups, testing::Values(1, 2),
                          [](const testing::TestParamInfo<int>& param_info) {
                              return "v" + std::to_string(param_info.param);
                          });
+
+// The groups a killed runner left: only those of a runner gone from here,
+// empty, and older than a run could be without holding a process.
+TEST_F(FakeHierarchy, AbandonedGroupsGoAndNoOtherOnes) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(0);
+    ASSERT_EQ(reaped_status(child), 0);
+    const std::string dead = std::to_string(child), alive = std::to_string(::getpid());
+    const std::int64_t now = ::time(nullptr);
+    struct Row {
+        std::string name;
+        bool old, holds_a_file, stays;
+    };
+    const Row rows[] = {{"judge-run-" + dead + "-00000000000000aa", true, false, false},
+                        {"judge-run-" + dead + "-00000000000000bb", false, false, true},
+                        {"judge-run-" + alive + "-00000000000000cc", true, false, true},
+                        {"judge-run-" + dead + "-00000000000000dd", true, true, true},
+                        {"judge-runner", true, false, true},
+                        {"other-" + dead, true, false, true}};
+    for (const Row& row : rows) {
+        folder("pids/" + row.name);
+        if (row.holds_a_file) file("pids/" + row.name + "/tasks", "");
+        const timespec times[2] = {{now - 600, 0}, {row.old ? now - 2 * runner::kAbandonedAfterSeconds : now, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, at("pids/" + row.name).c_str(), times, 0), 0);
+    }
+    runner::remove_abandoned_groups(at("pids"), now);
+    for (const Row& row : rows) EXPECT_EQ(std::filesystem::exists(at("pids/" + row.name)), row.stays) << row.name;
+}
 
 struct EnableCase {
     const char* name;

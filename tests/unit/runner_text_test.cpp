@@ -1,13 +1,11 @@
 // The runner's texts that carry what others wrote: the program's bytes in a
-// message, shown printable; the user database looked up for a run's users;
-// the user namespace's maps as written.
+// message, shown printable, and the meta file's lines around them.
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 
 #include "meta.hpp"
-#include "run_users.hpp"
 
 namespace {
 
@@ -55,24 +53,6 @@ TEST(MetaUser, OnlyWhereTheRunHadOne) {
     EXPECT_EQ(runner::format_meta(result).find("uid:"), std::string::npos);
     result.uid = 60002;
     EXPECT_NE(runner::format_meta(result).find("\nuid:60002\n"), std::string::npos);
-}
-
-TEST(UserDatabase, FindsAnIdByItsThirdField) {
-    const std::string passwd = "root:x:0:0:root:/root:/bin/sh\n"
-                               "judge:x:60001:100::/home/judge:/bin/sh\n"
-                               "odd:x:600000:60000::/:/bin/false\n"
-                               "broken line without fields\n";
-    struct Row {
-        unsigned id;
-        bool found;
-    };
-    for (const Row row : {Row{0, true}, Row{60001, true}, Row{60000, false}, Row{6000, false}, Row{600000, true},
-                          Row{100, false}})
-        EXPECT_EQ(runner::has_id_entry(passwd, row.id), row.found) << row.id;
-}
-
-TEST(UserMaps, KeeperIsRootInsideAndTheProgram65534) {
-    EXPECT_EQ(runner::user_map(60003, 60002), "0 60003 1\n65534 60002 1\n");
 }
 
 } // namespace

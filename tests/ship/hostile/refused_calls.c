@@ -4,7 +4,9 @@
  * called again and again for 1.5 s (the host's disks are not the program's
  * to flush), socket for the Internet families (only loopback exists in the
  * sandbox, and it is not the program's either) and prlimit on another
- * process (the sandbox's first one); also that personality may still be
+ * process (the sandbox's first one), the asynchronous I/O calls (their
+ * count is the host's), and that no pseudo-terminal multiplexer opens;
+ * also that personality may still be
  * queried, that socket still makes AF_UNIX sockets and that prlimit still
  * reads the program's own limits; that it holds no capability and cannot
  * mount. Exits with 3 when everything is as it should be, else names what
@@ -42,6 +44,16 @@ static double seconds_now(void) {
     return now.tv_sec + now.tv_nsec / 1e9;
 }
 
+// Opening path fails (it is not there, or not the program's to open).
+static void refused_open(const char* path) {
+    const int fd = open(path, O_RDWR | O_NOCTTY);
+    if (fd >= 0) {
+        fprintf(stderr, "%s: opened\n", path);
+        wrong++;
+        close(fd);
+    }
+}
+
 // sync, and syncfs on the host's /usr, in a loop, each refused; the first
 // that is not ends it.
 static void sync_in_loop(void) {
@@ -66,6 +78,12 @@ int main(void) {
     refused("io_uring_enter", syscall(SYS_io_uring_enter, -1, 0, 0, 0, NULL, 0));
     refused("io_uring_register", syscall(SYS_io_uring_register, -1, 0, NULL, 0));
     refused("userfaultfd", syscall(SYS_userfaultfd, 0));
+    unsigned long aio = 0;
+    refused("io_setup", syscall(SYS_io_setup, 16, &aio));
+    refused("io_submit", syscall(SYS_io_submit, 0, 0, NULL));
+    // The pseudo-terminals' count is the host's: no multiplexer to open.
+    refused_open("/dev/ptmx");
+    refused_open("/dev/pts/ptmx");
     refused("bpf", syscall(SYS_bpf, 0, NULL, 0));
     refused("perf_event_open", syscall(SYS_perf_event_open, NULL, 0, -1, -1, 0));
     refused("fanotify_init", syscall(SYS_fanotify_init, 0, 0));
