@@ -13,26 +13,21 @@ namespace runner {
 
 void start_program(const char* path, const ProgramLimits& limits, int exec_error_fd) {
     reset_signals();
+    // Each limit given (above 0), soft and hard alike but for the CPU time,
+    // whose hard limit a second later kills a process that ignores SIGXCPU.
+    struct Limit {
+        int resource;
+        std::int64_t value;
+        rlim_t hard_extra;
+    };
+    const Limit given[] = {{RLIMIT_CPU, limits.cpu_seconds, 1},      {RLIMIT_AS, limits.memory_bytes, 0},
+                           {RLIMIT_FSIZE, limits.file_bytes, 0},     {RLIMIT_NOFILE, limits.open_files, 0},
+                           {RLIMIT_NPROC, limits.processes, 0}};
     bool ok = set_limit(RLIMIT_CORE, 0, 0);
-    if (limits.cpu_seconds > 0) {
-        const auto soft = static_cast<rlim_t>(limits.cpu_seconds);
-        ok = ok && set_limit(RLIMIT_CPU, soft, soft + 1);
-    }
-    if (limits.memory_bytes > 0) {
-        const auto bytes = static_cast<rlim_t>(limits.memory_bytes);
-        ok = ok && set_limit(RLIMIT_AS, bytes, bytes);
-    }
-    if (limits.file_bytes > 0) {
-        const auto bytes = static_cast<rlim_t>(limits.file_bytes);
-        ok = ok && set_limit(RLIMIT_FSIZE, bytes, bytes);
-    }
-    if (limits.open_files > 0) {
-        const auto files = static_cast<rlim_t>(limits.open_files);
-        ok = ok && set_limit(RLIMIT_NOFILE, files, files);
-    }
-    if (limits.processes > 0) {
-        const auto processes = static_cast<rlim_t>(limits.processes);
-        ok = ok && set_limit(RLIMIT_NPROC, processes, processes);
+    for (const Limit& limit : given) {
+        if (limit.value <= 0) continue;
+        const auto value = static_cast<rlim_t>(limit.value);
+        ok = ok && set_limit(limit.resource, value, value + limit.hard_extra);
     }
     int error = ok ? 0 : errno;
     if (ok) {

@@ -122,23 +122,8 @@ if [ "$(uname -m)" = x86_64 ]; then
     built="$built i386_call x32_call"
 fi
 
-# The process ids of every process that runs one of this run's binaries:
-# an executable of the same size as one of them, then of the same bytes.
-leftovers() {
-    for exe in /proc/[0-9]*/exe; do
-        size=$(stat -L -c %s "$exe" 2>/dev/null) || continue
-        case " $built_sizes " in
-        *" $size "*) ;;
-        *) continue ;;
-        esac
-        for name in $built; do
-            if cmp -s "$exe" "$work/$name" 2>/dev/null; then
-                pid=${exe#/proc/}
-                echo "${pid%/exe}"
-            fi
-        done
-    done
-}
+# The process ids of every process that runs one of this run's binaries.
+leftovers() { running_built "$work"; }
 built_sizes=$(for name in $built; do stat -c %s "$work/$name"; done | tr '\n' ' ')
 
 # The reference scorer, installed where the sandbox shows the host's files
@@ -193,23 +178,6 @@ expect() {
     no_leftovers "$program"
 }
 
-# no_leftovers NAME: after NAME's run, no process of this run's binaries may
-# be left (the sandbox's processes may take a moment to be reaped); any
-# that is, is named and killed.
-no_leftovers() {
-    tries=0
-    while [ -n "$(leftovers)" ] && [ "$tries" -lt 20 ]; do
-        sleep 0.1
-        tries=$((tries + 1))
-    done
-    left=$(leftovers)
-    if [ -n "$left" ]; then
-        fail "$1 left processes running:"
-        ps -o pid,user,args -p "$(echo "$left" | tr '\n' ',' | sed 's/,$//')" || true
-        # shellcheck disable=SC2086 # a list of this run's process ids
-        kill -KILL $left 2>/dev/null || true
-    fi
-}
 
 # The row's columns, counted from its end: time "ms" cpu "ms" memory "MiB".
 wall_column() { grep '^worked ' "$work/table" | awk '{ print $(NF - 5) }'; }

@@ -77,38 +77,9 @@ build big_answer edge_big_answer.c
 chmod 555 "$box"/*
 built_sizes=$(for name in $built; do stat -c %s "$box/$name"; done | tr '\n' ' ')
 
-# The process ids of every process that runs one of this run's binaries:
-# an executable of the same size as one of them, then of the same bytes.
-leftovers() {
-    for exe in /proc/[0-9]*/exe; do
-        size=$(stat -L -c %s "$exe" 2>/dev/null) || continue
-        case " $built_sizes " in
-        *" $size "*) ;;
-        *) continue ;;
-        esac
-        for name in $built; do
-            if cmp -s "$exe" "$box/$name" 2>/dev/null; then
-                pid=${exe#/proc/}
-                echo "${pid%/exe}"
-            fi
-        done
-    done
-}
+# The process ids of every process that runs one of this run's binaries.
+leftovers() { running_built "$box"; }
 
-# no_leftovers WHAT: fails when a process of this run's binaries is still
-# running a moment after WHAT, and ends it.
-no_leftovers() {
-    tries=0
-    while [ -n "$(leftovers)" ] && [ "$tries" -lt 20 ]; do
-        sleep 0.1
-        tries=$((tries + 1))
-    done
-    left=$(leftovers)
-    [ -n "$left" ] || return 0
-    fail "$1 left processes running: $(echo "$left" | tr '\n' ' ')"
-    # shellcheck disable=SC2086 # a list of this run's process ids
-    kill -KILL $left 2>/dev/null || true
-}
 
 # start_run NAME [RUNNER_OPTIONS...]: starts the runner in the background
 # on the program built as NAME, in the sandbox as judge.sh lays it out
