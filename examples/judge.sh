@@ -331,7 +331,8 @@ run_program() {
     read_meta
 }
 
-# The meta file's facts: status, exit, times in ms, peak memory, message.
+# The meta file's facts: status, exit, times in ms, peak memory, message
+# (which the runner writes printable, the program's bytes escaped).
 read_meta() {
     run_status= exit_code= exit_signal= message= wall_ms=0 cpu_ms=0 memory_kib=0 group_kib=
     while IFS=: read -r key value; do
@@ -368,7 +369,7 @@ judge_run() {
     '') check_output "$case_dir" ;;
     *)
         verdict="Judge error"
-        echo "judge.sh: case $(shown_name "$case_dir"): $(printable "$message")" >&2
+        echo "judge.sh: case $(shown_name "$case_dir"): $message" >&2
         judge_trouble=yes
         ;;
     esac
@@ -504,7 +505,7 @@ if [ "$sandbox" = yes ]; then
     # it reports back (the program's usage error is its exit status).
     run_program "$jail/empty" "$init"
     if [ "$run_status" = XX ]; then
-        trouble "the sandbox cannot start (are user namespaces allowed?): $(printable "$message")"
+        trouble "the sandbox cannot start (are user namespaces allowed?): $message"
     fi
 fi
 

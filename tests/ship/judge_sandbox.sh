@@ -312,9 +312,14 @@ sh "$examples/judge.sh" --no-sandbox -c "$checker" "$work/read_through_cases_pat
 grep -Eq '^worked +Correct solution +10( |$)' "$work/table" ||
     fail "the reader did not cheat even without the sandbox: $(cat "$work/table")"
 
-# A sandbox that cannot start stops the judge before it runs anything.
-mkdir "$work/broken"
-printf '#!/bin/sh\necho "bwrap: No permissions to create new namespace" >&2\nexit 1\n' >"$work/broken/bwrap"
+# A sandbox that cannot start stops the judge before it runs anything. (As
+# root bubblewrap runs as the run's keeper user, who must reach it.)
+chmod 711 "$work"
+mkdir -m 755 "$work/broken"
+# Its message quotes what the sandbox wrote: bytes that a terminal would
+# act on (here a new window title and a clear screen) arrive escaped.
+printf '#!/bin/sh\nprintf "bwrap: No permissions to create new namespace \\033]0;owned\\007\\033[2J\\n" >&2\nexit 1\n' \
+    >"$work/broken/bwrap"
 chmod +x "$work/broken/bwrap"
 status=0
 PATH="$work/broken:$PATH" sh "$examples/judge.sh" -c "$checker" "$work/read_through_parent.sh" "$cases" \
@@ -322,6 +327,8 @@ PATH="$work/broken:$PATH" sh "$examples/judge.sh" -c "$checker" "$work/read_thro
 if [ "$status" -ne 2 ] || [ -s "$work/table" ] || ! grep -q 'sandbox cannot start' "$work/errors"; then
     fail "a broken sandbox: exit $status"
     cat "$work/table" "$work/errors"
+elif LC_ALL=C grep -q "$(printf '[\001-\011\013-\037\177]')" "$work/errors" || ! grep -qF '\x1b]0;owned\x07\x1b[2J' "$work/errors"; then
+    fail "a broken sandbox: its message is not shown escaped: $(od -c "$work/errors" | head -5)"
 fi
 
 # A signal to the judge ends the run in progress at once, and the judge
