@@ -40,13 +40,14 @@
 # there: as root, a host user of the run's own (two uids a run, from 60000
 # or --first-uid on), so that no per-user count is shared with another run
 # and the sandbox's first process is another user's; as an ordinary user,
-# the caller, as is every run's first process. It runs under a seccomp filter, with an empty environment but PATH,
-# HOME and TMPDIR, and no open descriptor but 0, 1 and 2, the first two
-# pipes to the runner. It sees the system folders read-only (the host's, or
-# ROOT's with -r) with every installed ticket_scorer and answer_checker
-# hidden, its own copy at /sandbox/program, and sized scratch folders /work
-# (its working folder), /tmp and /dev/shm, each holding at most a file per
-# 4 KiB of its size, and at most 64 open descriptors a process (-f). Where
+# the caller, as is every run's first process. It runs under a seccomp
+# filter, with an empty environment but PATH, HOME and TMPDIR, and no open
+# descriptor but 0, 1 and 2, the first two pipes to the runner. It sees
+# the system folders read-only (the host's, or ROOT's with -r) with every
+# installed ticket_scorer and answer_checker hidden, its own copy at
+# /sandbox/program, and sized scratch folders /work (its working folder),
+# /tmp and /dev/shm, each holding at most a file per 4 KiB of its size, and
+# at most 64 open descriptors a process (-f). Where
 # the machine lets the runner make control groups, memory, processes and CPU
 # time are limited for the whole run as well as per process, and the CPU
 # and memory columns are the whole run's.
@@ -62,8 +63,8 @@ usage: judge.sh [OPTIONS] PROGRAM CASES_DIR
   -p COUNT      processes in the sandbox (64)
   -f COUNT      open descriptors per process (64)
   --first-uid UID
-                as root, the first uid of the runs' own users (60000; each
-                run takes two: see judge_runner's run_users.hpp)
+                as root, the first uid of the runs' own users (60000): each
+                run takes two, the program's and its keeper's, of 1000
   -c CHECKER    the answer_checker to judge with (answer_checker on PATH)
   -r ROOT       show the program ROOT's system folders instead of the host's
   -e NAME=VALUE add a variable to the program's environment (repeatable)
