@@ -225,10 +225,11 @@ bool Run::prepare_sandbox() {
     return true;
 }
 
-// As root, the sandbox's keeper is the run's own keeper user, chosen first
-// by the kernel's out-of-memory killer never (bubblewrap too); the
-// namespace's maps are written by the runner. As an ordinary user the
-// sandbox is the caller's. Returns errno, 0 on success.
+// In the child, before bubblewrap: the run's groups joined and, as root,
+// the run's keeper user taken, out of the out-of-memory killer's choice
+// where root may say so (bubblewrap and the keeper inherit both; the
+// runner writes the namespace's maps). As an ordinary user the sandbox is
+// the caller's. Returns errno, 0 on success.
 int Run::enter_sandbox_user() {
     if (!groups_.join()) return errno ? errno : EPERM;
     if (!users_) return 0;
