@@ -275,12 +275,12 @@ std::vector<std::string> Run::bubblewrap_words() const {
 void Run::child() {
     // Standard input, output and error, then in the sandbox bubblewrap's
     // info and filter, the first process's report and stop descriptors, and
-    // the word that the namespace's users are mapped.
+    // (as root) the word that the namespace's users are mapped.
     bool ok = ::dup2(in_.read, 0) == 0 && ::dup2(out_.write, 1) == 1 && ::dup2(err_.write, 2) == 2;
     if (ok && options_.sandbox)
         ok = ::dup2(info_.write, kInfoFd) == kInfoFd && ::dup2(seccomp_.read, kSeccompFd) == kSeccompFd &&
              ::dup2(report_.write, kReportFd) == kReportFd && ::dup2(stop_.read, kStopFd) == kStopFd &&
-             ::dup2(mapped_.read, kUsersMappedFd) == kUsersMappedFd;
+             (!users_ || ::dup2(mapped_.read, kUsersMappedFd) == kUsersMappedFd);
     if (!ok) {
         const int error = errno;
         (void)write_all(exec_.write, reinterpret_cast<const char*>(&error), sizeof error);

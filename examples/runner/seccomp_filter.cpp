@@ -51,6 +51,18 @@ std::string failed(const char* what, int code) {
     return std::string(what) + ": " + std::strerror(-code);
 }
 
+// One rule for each call named (a list ending in nullptr) that this
+// architecture has. Empty on success, else why not.
+std::string add_by_name(void* ctx, const char* const* names, std::uint32_t action) {
+    for (const char* const* name = names; *name; ++name) {
+        const int call = seccomp_syscall_resolve_name(*name);
+        if (call == __NR_SCMP_ERROR) continue; // not a call of this architecture
+        const int code = seccomp_rule_add(ctx, action, call, 0);
+        if (code != 0) return failed(*name, code);
+    }
+    return {};
+}
+
 } // namespace
 
 std::string write_seccomp_filter(int fd) {
@@ -61,18 +73,9 @@ std::string write_seccomp_filter(int fd) {
     int code = seccomp_attr_set(ctx, SCMP_FLTATR_ACT_BADARCH, SCMP_ACT_KILL_PROCESS);
     if (code != 0) return failed("seccomp bad-ABI action", code);
     const std::uint32_t refuse = SCMP_ACT_ERRNO(EPERM);
-    for (const char* const* name = kRefusedCalls; *name; ++name) {
-        const int call = seccomp_syscall_resolve_name(*name);
-        if (call == __NR_SCMP_ERROR) continue; // not a call of this architecture
-        code = seccomp_rule_add(ctx, refuse, call, 0);
-        if (code != 0) return failed(*name, code);
-    }
-    for (const char* const* name = kFlushesMadeNothing; *name; ++name) {
-        const int call = seccomp_syscall_resolve_name(*name);
-        if (call == __NR_SCMP_ERROR) continue;
-        code = seccomp_rule_add(ctx, SCMP_ACT_ERRNO(0), call, 0);
-        if (code != 0) return failed(*name, code);
-    }
+    std::string problem = add_by_name(ctx, kRefusedCalls, refuse);
+    if (problem.empty()) problem = add_by_name(ctx, kFlushesMadeNothing, SCMP_ACT_ERRNO(0));
+    if (!problem.empty()) return problem;
     // personality: only the default persona and the query. A rule holds
     // one comparison an argument, so "neither 0 nor all ones" is written as
     // "some low bit set while the top bit is clear, or some low bit clear
