@@ -1,5 +1,5 @@
 #!/bin/sh
-# The judging systems' adapters (built from examples/adapters/), each called
+# The judging systems' adapters (built from adapters/), each called
 # exactly as its system calls it, on a table of outputs: the honest output is
 # accepted, a wrong line and an empty output are rejected, an output with a
 # trailing blank on every line is accepted, a missing output is the
@@ -289,7 +289,7 @@ BROKEN
 # The problem package: its layout, every case with the scorer's answers, its
 # validators and submissions built from their sources.
 package="$work/ticketscoring"
-sh "$examples/make_problem_package.sh" "$examples/cases" "$package" >/dev/null
+sh "$examples/../problem_package/make_problem_package.sh" "$examples/cases" "$package" >/dev/null
 for case_dir in "$examples/cases"/*/; do
     name=${case_dir%/}
     name=${name##*/}
@@ -305,10 +305,10 @@ for key in 'validation: custom' 'license: ' 'uuid: ' 'name: '; do
 done
 [ -s "$package/problem_statement/problem.en.tex" ] || fail "package: no statement"
 status=0
-sh "$examples/make_problem_package.sh" "$examples/cases" "$package" >/dev/null 2>&1 || status=$?
+sh "$examples/../problem_package/make_problem_package.sh" "$examples/cases" "$package" >/dev/null 2>&1 || status=$?
 [ "$status" -eq 2 ] && [ ! -e "$package/data/data" ] || fail "package: made again into an existing folder (exit $status)"
 status=0
-sh "$examples/make_problem_package.sh" "$examples/cases" "$work/Ticket_Scoring" >/dev/null 2>&1 || status=$?
+sh "$examples/../problem_package/make_problem_package.sh" "$examples/cases" "$work/Ticket_Scoring" >/dev/null 2>&1 || status=$?
 [ "$status" -eq 2 ] && [ ! -e "$work/Ticket_Scoring" ] || fail "package: a short name outside [a-z0-9]+ was taken"
 
 validator="$package/output_validators/answer_checker"

@@ -18,8 +18,18 @@ enum class Status {
     kInternalError, // XX: the runner could not run or watch the program
 };
 
+// Which clock a time limit was reached on.
+enum class Clock { kNone, kCpu, kWall };
+
+// The limits a control group kept for the whole run.
+struct WholeRunLimits {
+    bool memory = false, processes = false, cpu = false;
+};
+
 struct RunResult {
     Status status = Status::kFinished;
+    Clock clock = Clock::kNone;           // with kTimeLimit
+    WholeRunLimits whole_run;             // what the run's groups held
     std::int64_t cpu_us = 0;              // every process of the run
     std::int64_t wall_us = 0;
     std::int64_t max_rss_kib = 0;         // the largest process

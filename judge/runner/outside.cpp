@@ -121,7 +121,7 @@ struct StopOutcome {
 StopOutcome outcome_of(Stop why, const char* failure) {
     switch (why) {
     case Stop::kWallClock: return {Status::kTimeLimit, "wall clock limit"};
-    case Stop::kCpuTime: return {Status::kTimeLimit, "CPU time limit of the whole run"};
+    case Stop::kCpuTime: return {Status::kTimeLimit, "CPU time limit"};
     case Stop::kOutput: return {Status::kOutputLimit, "output limit"};
     case Stop::kInterrupted: return {Status::kInternalError, "the judge was interrupted"};
     case Stop::kInternal: return {Status::kInternalError, failure};
@@ -161,6 +161,8 @@ private:
     void measure(RunResult& result, const InsideReport& report, bool reported) const;
     bool program_ending(InsideReport& report) const;
     RunResult internal_error(const std::string& message);
+    std::int64_t process_cpu_seconds() const;
+    std::int64_t process_memory_bytes() const;
 
     RunOptions& options_;
     RunGroups groups_;
@@ -189,11 +191,24 @@ RunResult Run::internal_error(const std::string& message) {
     return result;
 }
 
+// Each process's own CPU limit, in the whole seconds the kernel counts:
+// the whole run's limit rounded up, so that it never comes first.
+std::int64_t Run::process_cpu_seconds() const { return (options_.cpu_limit_ms + 999) / 1000; }
+
+// Where the run's memory group keeps the memory limit, no process gets an
+// address-space limit as well: it would make a large reservation fail
+// inside the program (a crash, not a verdict) and break runtimes that
+// reserve address space they never touch.
+std::int64_t Run::process_memory_bytes() const {
+    return groups_.has(Controller::kMemory) ? 0 : options_.memory_bytes;
+}
+
 bool Run::open_files() {
     // The case's input must be a regular file, not a link, in a folder that
     // is not a link either: the runner may be root, and a link could point
     // anywhere.
-    input_ = open_in_folder(options_.input, O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    input_ = options_.input_fd >= 0 ? options_.input_fd : open_in_folder(options_.input, O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    options_.input_fd = -1;
     struct stat info{};
     if (input_ < 0 || ::fstat(input_, &info) != 0 || !S_ISREG(info.st_mode)) return false;
     const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
@@ -262,7 +277,7 @@ std::vector<std::string> Run::bubblewrap_words() const {
     if (!options_.scratch.empty()) add({"--cap-add", "CAP_SYS_ADMIN"});
     add({"--as-pid-1", "--info-fd", std::to_string(kInfoFd), "--seccomp", std::to_string(kSeccompFd), "--",
          options_.init, "inside", "--report-fd", std::to_string(kReportFd), "--stop-fd", std::to_string(kStopFd),
-         "--time", std::to_string(options_.time_seconds), "--memory", std::to_string(options_.memory_bytes),
+         "--time", std::to_string(process_cpu_seconds()), "--memory", std::to_string(process_memory_bytes()),
          "--file-limit", std::to_string(options_.output_limit), "--files", std::to_string(options_.open_files),
          "--processes", std::to_string(options_.processes), "--scratch-bytes", std::to_string(options_.scratch_bytes),
          "--scratch-files", std::to_string(options_.scratch_files)});
@@ -286,7 +301,7 @@ void Run::child() {
         (void)write_all(exec_.write, reinterpret_cast<const char*>(&error), sizeof error);
         ::_exit(127);
     }
-    const ProgramLimits limits{options_.time_seconds, options_.memory_bytes, options_.output_limit,
+    const ProgramLimits limits{process_cpu_seconds(), process_memory_bytes(), options_.output_limit,
                                options_.open_files, 0};
     if (!options_.sandbox) start_program(options_.command[0].c_str(), limits, exec_.write);
 
@@ -471,7 +486,7 @@ void Run::watch_limits(std::int64_t now) {
     if (now >= next_group_poll_ && groups_.has(Controller::kCpu)) {
         next_group_poll_ = now + kGroupPollUs;
         const std::optional<std::int64_t> used = groups_.cpu_us();
-        if (used && *used >= options_.time_seconds * 1'000'000) stop(Stop::kCpuTime);
+        if (used && *used >= options_.cpu_limit_ms * 1000) stop(Stop::kCpuTime);
     }
 }
 
@@ -546,6 +561,7 @@ void Run::measure(RunResult& result, const InsideReport& report, bool reported) 
     if (const std::optional<std::int64_t> used = groups_.cpu_us()) result.cpu_us = *used;
     result.group_memory_kib = groups_.peak_memory_kib();
     result.oom_killed = groups_.oom_killed();
+    result.whole_run = {groups_.has(Controller::kMemory), groups_.has(Controller::kPids), groups_.has(Controller::kCpu)};
     if (users_) result.uid = users_->program;
 }
 
@@ -575,6 +591,8 @@ RunResult Run::result() {
         const StopOutcome outcome = outcome_of(stop_reason_, failure_);
         result.status = outcome.status;
         result.message = outcome.message;
+        if (stop_reason_ == Stop::kWallClock) result.clock = Clock::kWall;
+        if (stop_reason_ == Stop::kCpuTime) result.clock = Clock::kCpu;
         return result;
     }
     if (!reported && result.oom_killed) {
@@ -600,11 +618,13 @@ RunResult Run::result() {
     // only the CPU time measured makes a time limit. The kernel sends its
     // own on tick-sampled times, which run a little ahead of the precise
     // totals measured here.
-    const std::int64_t limit_us = options_.time_seconds * 1'000'000;
-    const std::int64_t signal_floor_us = limit_us - std::max(limit_us / 20, kCpuSignalSlackUs);
+    const std::int64_t limit_us = options_.cpu_limit_ms * 1000;
+    const std::int64_t signal_us = process_cpu_seconds() * 1'000'000;
+    const std::int64_t signal_floor_us = signal_us - std::max(signal_us / 20, kCpuSignalSlackUs);
     const bool cpu_signal = result.exit_signal && *result.exit_signal == SIGXCPU && result.cpu_us >= signal_floor_us;
     if (result.cpu_us >= limit_us || cpu_signal) {
         result.status = Status::kTimeLimit;
+        result.clock = Clock::kCpu;
         result.message = "CPU time limit";
     } else if (report.ending == "nostart") {
         result.status = Status::kRunError;
@@ -640,7 +660,7 @@ RunResult Run::go() {
         return internal_error("cannot become the run's subreaper");
 
     started_ = monotonic_us();
-    deadline_ = started_ + options_.time_seconds * 1'000'000;
+    deadline_ = started_ + options_.wall_limit_ms * 1000;
     child_ = ::fork();
     if (child_ < 0) return internal_error("cannot fork");
     if (child_ == 0) child();
@@ -677,6 +697,21 @@ RunResult Run::go() {
 RunResult run(RunOptions& options) {
     Run one(options);
     return one.go();
+}
+
+std::int64_t parse_milliseconds(const std::string& text) {
+    constexpr std::int64_t kMostMs = 86'400'000;
+    const std::size_t point = text.find('.');
+    const std::string whole = text.substr(0, point);
+    const std::string decimals = point == std::string::npos ? "" : text.substr(point + 1);
+    if (whole.empty() || whole.size() > 5 || decimals.size() > 3 || (point != std::string::npos && decimals.empty()))
+        return -1;
+    std::int64_t ms = 0;
+    for (const char c : whole + (decimals + "000").substr(0, 3)) {
+        if (c < '0' || c > '9') return -1;
+        ms = ms * 10 + (c - '0');
+    }
+    return ms <= kMostMs ? ms : -1;
 }
 
 std::string whole_run_limits() {

@@ -32,6 +32,10 @@ struct InsideOptions {
 // the report line and returns the process's exit status.
 int run_inside(const InsideOptions& options);
 
+// The first process's main: reads its command line (argv[1] is "inside")
+// and runs run_inside; 2 on a command line the runner did not write.
+int inside_command(int argc, char** argv);
+
 // The report line: "exit N", "signal N" or "nostart ERRNO", then the CPU
 // time of every process reaped in microseconds and the peak resident memory
 // of the largest in KiB.

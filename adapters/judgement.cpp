@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <memory>
 
 #include "comparison.hpp"
 #include "file_io.hpp"
@@ -26,11 +27,53 @@ using text::utf8_start;
 
 constexpr char kMarkedEnd[] = " ***\n";
 
+// The whole report, written to a descriptor in large pieces.
+class ReportWriter {
+public:
+    explicit ReportWriter(int fd) : fd_(fd) {}
+    void add(const char* data, std::size_t size) {
+        if (fd_ < 0) return;
+        if (used_ + size > sizeof buffer_) flush();
+        if (size > sizeof buffer_) {
+            put(data, size);
+            return;
+        }
+        std::memcpy(buffer_ + used_, data, size);
+        used_ += size;
+    }
+    void add(const std::string& text) { add(text.data(), text.size()); }
+    // False when any write failed.
+    bool flush() {
+        put(buffer_, used_);
+        used_ = 0;
+        return ok_;
+    }
+
+private:
+    void put(const char* data, std::size_t size) {
+        while (ok_ && size > 0) {
+            const ssize_t written = ::write(fd_, data, size);
+            if (written < 0 && errno == EINTR) continue;
+            ok_ = written > 0;
+            if (ok_) {
+                data += written;
+                size -= static_cast<std::size_t>(written);
+            }
+        }
+    }
+    int fd_;
+    bool ok_ = true;
+    std::size_t used_ = 0;
+    char buffer_[1 << 16];
+};
+
 // Counts the report lines and keeps the first marked one, its texts shown
-// printable; the rest of the report is not kept.
+// printable; the rest of the report goes to the writer, where there is one.
 struct FeedbackSink {
     Judgement& judgement;
+    ReportWriter& report;
     void write(const char* data, std::size_t size) {
+        report.add(data, size);
         ++judgement.compared;
         const std::size_t mark = sizeof kMarkedEnd - 1;
         if (size < mark || std::memcmp(data + size - mark, kMarkedEnd, mark) != 0) return;
@@ -106,9 +149,8 @@ Texts split_texts(std::string_view texts) {
 
 bool is_cut(std::string_view text) { return text.size() == static_cast<std::size_t>(checker::kShownMax); }
 
-}  // namespace
-
-Judgement judge(const char* input_path, const char* output_path, int output_fd, const char* solution_path) {
+Judgement judge_into(const char* input_path, const char* output_path, int output_fd, const char* solution_path,
+                     ReportWriter& report) {
     std::ifstream input;
     if (!is_directory(input_path)) input.open(input_path, std::ios::binary);
     if (!input.is_open()) return failure(Verdict::kJudgeError, std::string("cannot open the input ") + input_path);
@@ -127,7 +169,7 @@ Judgement judge(const char* input_path, const char* output_path, int output_fd, 
     checker::LineSource output(output_bytes);
     checker::LineSource solution(solution_bytes);
     Judgement judgement;
-    FeedbackSink sink{judgement};
+    FeedbackSink sink{judgement, report};
     const checker::Outcome outcome = checker::compare_lines(output, solution, 1, *count, sink);
     if (output_fd < 0) checker::close_file(output_file);
     checker::close_file(solution_file);
@@ -138,6 +180,31 @@ Judgement judge(const char* input_path, const char* output_path, int output_fd, 
         return failure(Verdict::kJudgeError, std::string("cannot read the output ") + output_path);
     case checker::Outcome::kSolutionUnreadable:
         return failure(Verdict::kJudgeError, std::string("cannot read the answer ") + solution_path);
+    }
+    return judgement;
+}
+
+}  // namespace
+
+Judgement judge(const char* input_path, const char* output_path, int output_fd, const char* solution_path) {
+    ReportWriter none(-1);
+    return judge_into(input_path, output_path, output_fd, solution_path, none);
+}
+
+Judgement judge_with_report(const char* input_path, const char* output_path, const char* solution_path,
+                            int report_fd) {
+    // As large as the report lines' own buffers: on the heap, not the stack.
+    const auto report = std::make_unique<ReportWriter>(report_fd);
+    Judgement judgement = judge_into(input_path, output_path, -1, solution_path, *report);
+    switch (judgement.verdict) {
+    case Verdict::kCorrect: report->add(std::string(checker::kFullScore) + checker::kCorrect); break;
+    case Verdict::kWrong: report->add(std::string(checker::kNoScore) + checker::kWrong); break;
+    case Verdict::kNoOutput:
+    case Verdict::kJudgeError: report->add(std::string(checker::kNoScore) + judgement.problem + "\n"); break;
+    }
+    if (!report->flush() && judgement.verdict != Verdict::kJudgeError) {
+        judgement.verdict = Verdict::kJudgeError;
+        judgement.problem = "cannot write the report";
     }
     return judgement;
 }

@@ -25,4 +25,8 @@ std::string run_with_files(const std::vector<std::string>& files, const std::vec
 // the message.
 std::string place_files(const std::string& from, const std::string& to, const std::vector<std::string>& names);
 
+// The same between two folders open already; shown_to names the target in
+// a message.
+std::string place_files(int from_dir, int to_dir, const std::string& shown_to, const std::vector<std::string>& names);
+
 } // namespace runner

@@ -11,9 +11,11 @@
 // run's options: --meta FILE, --input FILE (a regular file, not a link, in
 // a folder that is not a link either, fed to the program through a pipe),
 // --output FILE and --errors FILE (its standard output and error, through
-// pipes), --time SECONDS (wall clock, CPU time of each process and of the
-// whole run), --memory BYTES (address space per process and, where a
-// memory group can be made, the whole run's memory; 0: none),
+// pipes), --time SECONDS (CPU time of the whole run, decimals allowed; each
+// process gets it rounded up to whole seconds), --wall SECONDS (the wall
+// clock; --time's value unless given), --memory BYTES (the whole run's
+// memory where a memory group can be made, else the address space of each
+// process; 0: none),
 // --output-limit BYTES (also the largest file a process may write),
 // --errors-limit BYTES (standard error kept; beyond it the runner reads no
 // more, and a program that goes on writing waits), --processes COUNT,
@@ -103,6 +105,7 @@
 #include "outside.hpp"
 #include "run_users.hpp"
 #include "system.hpp"
+#include "words.hpp"
 
 namespace {
 
@@ -112,56 +115,36 @@ constexpr const char* kName = "judge_runner";
 constexpr std::int64_t kFewestFiles = 4;
 constexpr std::int64_t kLowestFirstUid = 1000;
 
+constexpr const char* kUsage =
+    "usage: judge_runner run [OPTIONS] -- PROGRAM\n"
+    "       judge_runner run [OPTIONS] --sandbox INIT PROGRAM -- BWRAP [BWRAP_OPTIONS...]\n"
+    "       judge_runner probe\n"
+    "       judge_runner open FILE... -- COMMAND [ARG...]\n"
+    "       judge_runner place FROM_DIR TO_DIR NAME...\n"
+    "Runs one program under its limits and writes a meta file of what happened\n"
+    "(ticket_judge's runner, on its own for tests and scripts).\n"
+    "run's options:\n"
+    "  --meta FILE          the meta file to write (key:value lines)\n"
+    "  --input FILE         fed to the program through a pipe (a regular file, no link)\n"
+    "  --output FILE        its standard output, up to --output-limit\n"
+    "  --errors FILE        its standard error, up to --errors-limit\n"
+    "  --time SECONDS       CPU time of the whole run (decimals allowed)\n"
+    "  --wall SECONDS       the wall clock (--time's value unless given)\n"
+    "  --memory BYTES       the whole run's memory where a memory group can be made,\n"
+    "                       else the address space of each process; 0: none\n"
+    "  --output-limit BYTES --errors-limit BYTES --processes COUNT --files COUNT\n"
+    "  --first-uid UID      as root, the first uid of the runs' own users (60000)\n"
+    "  --scratch FOLDER     (repeatable) with --scratch-bytes BYTES --scratch-files COUNT\n"
+    "probe prints the whole-run limits this machine gives a run.\n"
+    "open runs COMMAND with the FILEs open on descriptors 3, 4, ... (no links).\n"
+    "place moves the NAMEs from FROM_DIR to TO_DIR, never through a link.\n"
+    "Exit status: 0 the meta file tells the outcome, 2 a usage error or a signal.\n";
+
 int usage_error(const std::string& message) {
-    std::fprintf(stderr, "%s: %s (see the header of examples/runner/main.cpp)\n", kName, message.c_str());
+    std::fprintf(stderr, "%s: %s (see judge_runner --help)\n", kName, message.c_str());
     return kTrouble;
 }
 
-// Splits argv at the first "--": options before it, the command after.
-struct Words {
-    std::vector<std::string> options, command;
-    bool separated = false;
-};
-
-Words split_at_separator(int argc, char** argv, int first) {
-    Words words;
-    for (int i = first; i < argc; ++i) {
-        if (!words.separated && std::strcmp(argv[i], "--") == 0) {
-            words.separated = true;
-            continue;
-        }
-        (words.separated ? words.command : words.options).push_back(argv[i]);
-    }
-    return words;
-}
-
-// Reads "--name VALUE" pairs; --sandbox takes two values, INIT and PROGRAM.
-bool take_options(const std::vector<std::string>& options, std::vector<std::pair<std::string, std::string>>& pairs,
-                  std::string& problem) {
-    for (std::size_t i = 0; i < options.size(); ++i) {
-        const std::string& name = options[i];
-        if (name.rfind("--", 0) != 0 || i + 1 >= options.size()) {
-            problem = "an option needs a value: " + name;
-            return false;
-        }
-        if (name == "--sandbox") {
-            if (i + 2 >= options.size()) {
-                problem = "--sandbox needs INIT and PROGRAM";
-                return false;
-            }
-            pairs.emplace_back(name, options[i + 1] + '\n' + options[i + 2]);
-            i += 2;
-            continue;
-        }
-        pairs.emplace_back(name, options[++i]);
-    }
-    return true;
-}
-
-bool number_option(const std::string& value, std::int64_t& out) {
-    out = runner::parse_count(value);
-    return out >= 0;
-}
 
 // A first uid leaves room for every slot below 2^31 and is no system user's.
 bool first_uid_option(const std::string& value, unsigned& out) {
@@ -170,6 +153,11 @@ bool first_uid_option(const std::string& value, unsigned& out) {
     out = static_cast<unsigned>(number);
     return true;
 }
+
+using runner::number_option;
+using runner::split_at_separator;
+using runner::take_options;
+using runner::Words;
 
 int run_command(int argc, char** argv) {
     const Words words = split_at_separator(argc, argv, 2);
@@ -184,7 +172,8 @@ int run_command(int argc, char** argv) {
         else if (name == "--input") options.input = value;
         else if (name == "--output") options.output = value;
         else if (name == "--errors") options.errors = value;
-        else if (name == "--time") ok = number_option(value, options.time_seconds) && options.time_seconds > 0;
+        else if (name == "--time") ok = (options.cpu_limit_ms = runner::parse_milliseconds(value)) > 0;
+        else if (name == "--wall") ok = (options.wall_limit_ms = runner::parse_milliseconds(value)) > 0;
         else if (name == "--memory") ok = number_option(value, options.memory_bytes);
         else if (name == "--output-limit") ok = number_option(value, options.output_limit);
         else if (name == "--errors-limit") ok = number_option(value, options.errors_limit);
@@ -203,11 +192,12 @@ int run_command(int argc, char** argv) {
         if (!ok) return usage_error("not a usable number for " + name + ": " + value);
     }
     if (meta_path.empty() || options.input.empty() || options.output.empty() || options.errors.empty() ||
-        options.time_seconds == 0 || words.command.empty())
+        options.cpu_limit_ms <= 0 || words.command.empty())
         return usage_error("run needs --meta, --input, --output, --errors, --time and a command");
     if (!options.scratch.empty() && (options.scratch_bytes == 0 || options.scratch_files == 0))
         return usage_error("--scratch needs --scratch-bytes and --scratch-files");
     if (options.processes == 0) options.processes = 64;
+    if (options.wall_limit_ms <= 0) options.wall_limit_ms = options.cpu_limit_ms;
     options.command = words.command;
 
     const runner::RunResult result = runner::run(options);
@@ -220,35 +210,6 @@ int run_command(int argc, char** argv) {
     return options.interrupted ? kTrouble : 0;
 }
 
-int inside_command(int argc, char** argv) {
-    const Words words = split_at_separator(argc, argv, 2);
-    std::vector<std::pair<std::string, std::string>> pairs;
-    std::string problem;
-    if (!take_options(words.options, pairs, problem) || words.command.size() != 1) return kTrouble;
-    runner::InsideOptions options;
-    options.program = words.command[0];
-    for (const auto& [name, value] : pairs) {
-        if (name == "--scratch") {
-            options.scratch.push_back(value);
-            continue;
-        }
-        std::int64_t number = 0;
-        if (!number_option(value, number)) return kTrouble;
-        if (name == "--report-fd") options.report_fd = static_cast<int>(number);
-        else if (name == "--stop-fd") options.stop_fd = static_cast<int>(number);
-        else if (name == "--time") options.limits.cpu_seconds = number;
-        else if (name == "--memory") options.limits.memory_bytes = number;
-        else if (name == "--file-limit") options.limits.file_bytes = number;
-        else if (name == "--files") options.limits.open_files = number;
-        else if (name == "--program-user") options.program_user = number;
-        else if (name == "--processes") options.processes = number;
-        else if (name == "--scratch-bytes") options.scratch_bytes = number;
-        else if (name == "--scratch-files") options.scratch_files = number;
-        else return kTrouble;
-    }
-    if (options.report_fd < 3 || options.stop_fd < 3 || options.processes <= 0) return kTrouble;
-    return runner::run_inside(options);
-}
 
 int open_command(int argc, char** argv) {
     const Words words = split_at_separator(argc, argv, 2);
@@ -272,11 +233,15 @@ int place_command(int argc, char** argv) {
 int main(int argc, char** argv) {
     // The sandbox's first process ends without the C library's exit steps
     // (a sanitizer's leak check among them, which would need ptrace).
-    if (argc >= 2 && std::strcmp(argv[1], "inside") == 0) ::_exit(inside_command(argc, argv));
+    if (argc >= 2 && std::strcmp(argv[1], "inside") == 0) ::_exit(runner::inside_command(argc, argv));
     // Nothing the caller held open reaches the run, nor the checker.
     runner::close_from(3);
     if (argc < 2) return usage_error("needs a command: run, inside, probe, open or place");
     const std::string command = argv[1];
+    if (command == "--help" || command == "-h") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (command == "run") return run_command(argc, argv);
     if (command == "open") return open_command(argc, argv);
     if (command == "place") return place_command(argc, argv);

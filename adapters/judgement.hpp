@@ -31,6 +31,13 @@ struct Judgement {
 // input. Reads each file once, streaming, in constant memory.
 Judgement judge(const char* input_path, const char* output_path, int output_fd, const char* solution_path);
 
+// As judge, writing the checker's whole report to report_fd as well: a
+// line per compared pair, then its score line and verdict line (where no
+// judgement could be made, the score line and the problem). A report that
+// cannot be written is a judge error.
+Judgement judge_with_report(const char* input_path, const char* output_path, const char* solution_path,
+                            int report_fd);
+
 // The checker's score line and verdict line, how many lines differ, and
 // the first report line that differs, its texts shown printable: a few
 // hundred bytes whatever the output's size, each part on its own line.

@@ -16,8 +16,10 @@ struct RunOptions {
     std::string input;            // fed through a pipe
     std::string output;           // standard output, up to output_limit
     std::string errors;           // standard error, up to errors_limit
-    std::int64_t time_seconds = 0;     // wall clock and CPU of the whole run
-    std::int64_t memory_bytes = 0;     // per process, and the whole run where a group holds it
+    int input_fd = -1;            // when not negative: the input, opened already (taken over)
+    std::int64_t cpu_limit_ms = 0;     // CPU time of the whole run (and of each process, rounded up to seconds)
+    std::int64_t wall_limit_ms = 0;    // the wall clock
+    std::int64_t memory_bytes = 0;     // the whole run's where a memory group holds it, else per process (address space)
     std::int64_t output_limit = 0;
     std::int64_t errors_limit = 0;
     std::int64_t processes = 0;
@@ -33,6 +35,10 @@ struct RunOptions {
 };
 
 RunResult run(RunOptions& options);
+
+// Seconds written with up to three decimals ("2", "0.5", "1.250") as
+// milliseconds; -1 when not such a number or above a day.
+std::int64_t parse_milliseconds(const std::string& text);
 
 // The whole-run limits this machine gives a run, in words for the limits
 // line: "memory, processes and CPU time" or a part of it; empty for none.

@@ -45,7 +45,7 @@ rights_owner: ticket_judging maintainers
 uuid: 5d0c0f2e-8b7a-4f3e-9c61-2a4b8e1d7f90
 validation: custom
 YAML
-cp -- "$here/package/problem.en.tex" "$target/problem_statement/problem.en.tex"
+cp -- "$here/problem.en.tex" "$target/problem_statement/problem.en.tex"
 for case_dir in "$cases"/*/; do
     name=${case_dir%/}
     name=${name##*/}
@@ -54,12 +54,12 @@ for case_dir in "$cases"/*/; do
     cp -- "$case_dir/input" "$target/data/$part/$name.in"
     cp -- "$case_dir/solution" "$target/data/$part/$name.ans"
 done
-cp -- "$here/package/input_validator.cpp" "$target/input_validators/ticket_input/"
+cp -- "$here/input_validator.cpp" "$target/input_validators/ticket_input/"
 
 validator="$target/output_validators/answer_checker"
 cp -- "$here/../checker/"*.hpp "$here/../checker/file_io.cpp" "$validator/"
-cp -- "$here/adapters/judgement.hpp" "$here/adapters/judgement.cpp" "$here/adapters/output_validator.cpp" \
-    "$here/text/utf8_start.hpp" "$validator/"
+cp -- "$here/../adapters/judgement.hpp" "$here/../adapters/judgement.cpp" "$here/../adapters/output_validator.cpp" \
+    "$here/../adapters/utf8_start.hpp" "$validator/"
 cat >"$validator/build" <<'BUILD'
 #!/bin/sh
 # Builds the output validator as `run`, from the sources beside this.
@@ -70,5 +70,5 @@ BUILD
 chmod +x "$validator/build"
 
 cp -- "$here/../scorer/"*.cpp "$here/../scorer/"*.hpp "$target/submissions/accepted/ticket_scorer/"
-cp -- "$here/package/wrong_draw_three.cpp" "$target/submissions/wrong_answer/"
+cp -- "$here/wrong_draw_three.cpp" "$target/submissions/wrong_answer/"
 echo "made $target: $(find "$target/data" -name '*.in' | wc -l) cases"

@@ -111,6 +111,14 @@ std::string run_with_files(const std::vector<std::string>& files, const std::vec
     return failure("cannot run", command[0]);
 }
 
+std::string place_files(int from_dir, int to_dir, const std::string& shown_to, const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        std::string problem = place_one(from_dir, to_dir, name, shown_to + "/" + name);
+        if (!problem.empty()) return problem;
+    }
+    return {};
+}
+
 std::string place_files(const std::string& from, const std::string& to, const std::vector<std::string>& names) {
     const int from_dir = open_folder(from);
     if (from_dir < 0) return failure("cannot open the folder", from);
@@ -119,11 +127,7 @@ std::string place_files(const std::string& from, const std::string& to, const st
         ::close(from_dir);
         return failure("cannot open the folder", to);
     }
-    std::string problem;
-    for (const std::string& name : names) {
-        problem = place_one(from_dir, to_dir, name, to + "/" + name);
-        if (!problem.empty()) break;
-    }
+    std::string problem = place_files(from_dir, to_dir, to, names);
     ::close(from_dir);
     ::close(to_dir);
     return problem;

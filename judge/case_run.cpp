@@ -1,0 +1,267 @@
+#include "case_run.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "files.hpp"
+#include "outside.hpp"
+#include "sandbox_layout.hpp"
+#include "system.hpp"
+
+namespace judge {
+
+namespace {
+
+constexpr std::int64_t kMiB = 1024 * 1024;
+constexpr std::int64_t kErrorsKept = 64 * 1024;
+constexpr std::int64_t kScratchFileBytes = 4096;  // a scratch folder holds a file per 4 KiB of its size
+constexpr std::size_t kErrorsShown = 4096;
+constexpr const char* kCaseFilesKept[] = {"output", "errors", "report", "meta"};
+constexpr char kField = '\0';
+
+std::string run_file(const Judging& judging, const char* name) { return judging.jail + "/run/" + name; }
+
+runner::RunOptions run_options(const Judging& judging) {
+    const Options& o = *judging.options;
+    runner::RunOptions run;
+    run.output = run_file(judging, "output");
+    run.errors = run_file(judging, "errors");
+    run.cpu_limit_ms = o.cpu_ms;
+    run.wall_limit_ms = wall_ms(o);
+    run.memory_bytes = o.memory_mib * kMiB;
+    run.output_limit = o.output_mib * kMiB;
+    run.errors_limit = kErrorsKept;
+    run.processes = o.processes;
+    run.open_files = o.files;
+    if (o.first_uid > 0) run.first_uid = static_cast<unsigned>(o.first_uid);
+    run.sandbox = o.sandbox;
+    if (o.sandbox) {
+        run.init = kInsideInit;
+        run.program = kInsideProgram;
+        run.scratch = {"/work", "/tmp", "/dev/shm"};
+        run.scratch_bytes = o.output_mib * kMiB;
+        run.scratch_files = run.scratch_bytes / kScratchFileBytes;
+        run.command = judging.bubblewrap;
+    } else {
+        run.command = {judging.program};
+    }
+    return run;
+}
+
+bool write_file(const std::string& path, const std::string& text) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    return fd >= 0 && runner::write_all(fd, text) && ::close(fd) == 0;
+}
+
+std::string read_start(const std::string& path, std::size_t most) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return {};
+    std::string text(most, '\0');
+    const ssize_t got = ::read(fd, text.data(), most);
+    ::close(fd);
+    text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return text;
+}
+
+std::string fd_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// The comparison, its whole report in the run's folder.
+std::optional<adapter::Judgement> compare(const Judging& judging, const CaseFiles& files) {
+    const std::string report = run_file(judging, "report");
+    const int fd = ::open(report.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return std::nullopt;
+    adapter::Judgement judgement = adapter::judge_with_report(
+        fd_path(files.input).c_str(), run_file(judging, "output").c_str(), fd_path(files.solution).c_str(), fd);
+    if (::close(fd) != 0) return std::nullopt;
+    return judgement;
+}
+
+// The run's files into RESULTS/CASE/, a folder made for the case if it is
+// missing and never reached through a link.
+std::string place_results(const Judging& judging, const Case& one) {
+    if (::mkdirat(judging.results_fd, one.name.c_str(), 0755) != 0 && errno != EEXIST)
+        return "cannot make the folder " + judging.results + "/" + one.shown + ": " + std::strerror(errno);
+    const int to = ::openat(judging.results_fd, one.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (to < 0) return "cannot open the folder " + judging.results + "/" + one.shown + ": " + std::strerror(errno);
+    const int from = ::open((judging.jail + "/run").c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    std::string problem = from < 0 ? "cannot open the private folder" :
+        runner::place_files(from, to, judging.results + "/" + one.shown,
+                            std::vector<std::string>(std::begin(kCaseFilesKept), std::end(kCaseFilesKept)));
+    if (from >= 0) ::close(from);
+    ::close(to);
+    return problem;
+}
+
+Outcome failed(const std::string& problem) {
+    Outcome outcome;
+    outcome.verdict = "Judge error";
+    outcome.reason = runner::printable(problem);
+    outcome.judge_error = true;
+    return outcome;
+}
+
+Outcome run_and_compare(const Judging& judging, const Case& one) {
+    const CaseFiles files = open_case_files(judging.cases_fd, one);
+    if (!files.problem.empty()) return failed(files.problem);
+    if (!judging.options->sandbox) {
+        // Without the sandbox the program gets the caller's environment
+        // and the variables given, and runs in the cases folder.
+        for (const auto& [name, value] : judging.options->variables) ::setenv(name.c_str(), value.c_str(), 1);
+        if (::fchdir(judging.cases_fd) != 0) return failed("cannot enter the cases folder");
+    }
+    runner::RunOptions options = run_options(judging);
+    options.input_fd = ::fcntl(files.input, F_DUPFD_CLOEXEC, 3);
+    const runner::RunResult run = runner::run(options);
+    if (!write_file(run_file(judging, "meta"), runner::format_meta(run))) return failed("cannot write the meta file");
+    std::optional<adapter::Judgement> judgement;
+    if (ran_to_its_end(run)) {
+        judgement = compare(judging, files);
+        if (!judgement) return failed("cannot write the report");
+    } else if (!write_file(run_file(judging, "report"), "")) {
+        return failed("cannot write the report");
+    }
+    const ReasonLimits limits{judging.options->cpu_ms, wall_ms(*judging.options), judging.options->memory_mib,
+                              judging.options->output_mib};
+    Outcome outcome = decide(run, judgement, read_start(run_file(judging, "errors"), kErrorsShown), limits);
+    if (outcome.interrupted) return outcome;
+    const std::string problem = place_results(judging, one);
+    if (!problem.empty()) return failed(problem);
+    return outcome;
+}
+
+std::string to_record(const Outcome& o) {
+    std::string record;
+    for (const std::string& field :
+         {o.verdict, std::to_string(o.score), std::to_string(o.cpu_ms), std::to_string(o.wall_ms),
+          std::to_string(o.memory_kib), o.reason, std::string(o.judge_error ? "1" : "0"),
+          std::string(o.interrupted ? "1" : "0")})
+        record += field + kField;
+    return record;
+}
+
+std::vector<std::string> fields(const std::string& record) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t end; (end = record.find(kField, start)) != std::string::npos; start = end + 1)
+        parts.push_back(record.substr(start, end - start));
+    return parts;
+}
+
+std::int64_t number(const std::string& text) { return std::strtoll(text.c_str(), nullptr, 10); }
+
+bool from_record(const std::string& record, Outcome& o) {
+    const std::vector<std::string> parts = fields(record);
+    if (parts.size() != 8) return false;
+    o.verdict = parts[0];
+    o.score = static_cast<int>(number(parts[1]));
+    o.cpu_ms = number(parts[2]);
+    o.wall_ms = number(parts[3]);
+    o.memory_kib = number(parts[4]);
+    o.reason = parts[5];
+    o.judge_error = parts[6] == "1";
+    o.interrupted = parts[7] == "1";
+    return true;
+}
+
+}  // namespace
+
+std::string in_worker(const std::function<std::string()>& work, int signals_fd, bool& interrupted) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return {};
+    std::fflush(nullptr);
+    const pid_t worker = ::fork();
+    if (worker < 0) {
+        ::close(ends[0]);
+        ::close(ends[1]);
+        return {};
+    }
+    if (worker == 0) {
+        ::close(ends[0]);
+        if (signals_fd >= 0) ::close(signals_fd);
+        const std::string record = work();
+        ::_exit(runner::write_all(ends[1], record) ? 0 : 1);
+    }
+    ::close(ends[1]);
+    std::string record;
+    bool passed_on = false;
+    for (;;) {
+        pollfd watched[2] = {{ends[0], POLLIN, 0}, {signals_fd, POLLIN, 0}};
+        if (::poll(watched, signals_fd >= 0 ? 2 : 1, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (signals_fd >= 0 && watched[1].revents) {
+            signalfd_siginfo info;
+            while (::read(signals_fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) interrupted = true;
+            if (interrupted && !passed_on) {
+                ::kill(worker, SIGTERM);
+                passed_on = true;
+            }
+        }
+        if (watched[0].revents) {
+            char chunk[4096];
+            const ssize_t got = ::read(ends[0], chunk, sizeof chunk);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            record.append(chunk, static_cast<std::size_t>(got));
+        }
+    }
+    ::close(ends[0]);
+    int status = 0;
+    while (::waitpid(worker, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+    return record;
+}
+
+Outcome judge_case(const Judging& judging, const Case& one, int signals_fd) {
+    bool interrupted = false;
+    const std::string record = in_worker([&] { return to_record(run_and_compare(judging, one)); }, signals_fd,
+                                         interrupted);
+    Outcome outcome;
+    if (!from_record(record, outcome)) outcome = failed("the case's worker ended without a result");
+    outcome.interrupted = outcome.interrupted || interrupted;
+    return outcome;
+}
+
+runner::RunResult check_sandbox(const Judging& judging, int signals_fd, bool& interrupted) {
+    const std::string empty = run_file(judging, "empty");
+    const std::string record = in_worker(
+        [&] {
+            if (!write_file(empty, "")) return std::string("X") + kField + "cannot make an empty input" + kField;
+            runner::RunOptions options = run_options(judging);
+            options.input = empty;
+            options.program = kInsideInit;
+            const runner::RunResult run = runner::run(options);
+            const std::string held = std::string(run.whole_run.memory ? "m" : "") + (run.whole_run.processes ? "p" : "") +
+                                     (run.whole_run.cpu ? "c" : "");
+            return std::string(run.status == runner::Status::kInternalError ? "X" : "O") + held + kField +
+                   run.message + kField;
+        },
+        signals_fd, interrupted);
+    runner::RunResult result;
+    const std::vector<std::string> parts = fields(record);
+    if (parts.size() != 2 || parts[0].empty()) {
+        result.status = runner::Status::kInternalError;
+        result.message = "the sandbox's check ended without a result";
+        return result;
+    }
+    const std::string& flags = parts[0];
+    if (flags[0] == 'X') result.status = runner::Status::kInternalError;
+    result.whole_run = {flags.find('m') != std::string::npos, flags.find('p') != std::string::npos,
+                        flags.find('c') != std::string::npos};
+    result.message = parts[1];
+    ::unlink(empty.c_str());
+    return result;
+}
+
+}  // namespace judge

@@ -1,0 +1,249 @@
+// ticket_judge: runs a program under test on every case of a folder, each
+// run in a sandbox of its own, judges each output with answer_checker's own
+// comparison (in this process: a case costs one sandboxed run), and prints
+// a table of verdicts with a reason under each case that is not correct.
+//
+//   ticket_judge [OPTIONS] PROGRAM CASES_DIR
+//
+// CASES_DIR holds a folder per case, each with `input` (fed to PROGRAM on
+// standard input through a pipe) and `solution` (the reference output),
+// regular files, not links; a case folder is never reached through a link,
+// and the cases folder is never written. Each case's `output`, `errors`
+// (the first 64 KiB of standard error), `report` (the checker's report)
+// and `meta` (what the run did, key:value lines) go to RESULTS/CASE/:
+// RESULTS is the folder given with -d, or a new one, named on the first
+// line of the output.
+//
+// Verdicts come from what happened, never from the program's exit status
+// alone: "Memory limit" when the run's memory group saw an out-of-memory
+// kill, "Time limit (CPU)" when the run's processes together used the CPU
+// time allowed, "Time limit (wall clock)" when the wall clock ran out
+// first, "Output limit", "Run error (N)" or "Run error (signal NAME)",
+// else the comparison's "Correct solution" or "Wrogn output", or "Judge
+// error" when the case could not be run or judged (exit status 2).
+//
+// Exit status, as diff's: 0 when every case is correct, 1 when any is not,
+// 2 on trouble: a usage error, a case that could not be judged, SIGINT,
+// SIGTERM or SIGHUP (the run in progress is ended first), or a setup that
+// cannot work, found and reported on standard error before anything runs.
+//
+// Each case is judged in a worker process of its own (case_run.hpp), which
+// runs the program through the runner (runner/main.cpp tells how a run is
+// kept apart) and compares. In the sandbox this very program is the
+// sandbox's first process: its copy is shown read-only as /sandbox/init,
+// and the runner starts it as "init inside ...".
+#include <pwd.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "case_run.hpp"
+#include "cases.hpp"
+#include "inside.hpp"
+#include "options.hpp"
+#include "report.hpp"
+#include "results_folder.hpp"
+#include "sandbox_layout.hpp"
+#include "system.hpp"
+
+#ifndef TICKET_JUDGE_VERSION
+#define TICKET_JUDGE_VERSION "unknown"
+#endif
+
+namespace {
+
+constexpr int kAllCorrect = 0, kSomeNot = 1, kTrouble = 2;
+constexpr const char* kName = "ticket_judge";
+
+int trouble(const std::string& message) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: %s\n", kName, message.c_str());
+    return kTrouble;
+}
+
+int usage_error(const std::string& message) {
+    std::fprintf(stderr, "%s: %s\n%s", kName, message.c_str(), judge::kUsage);
+    return kTrouble;
+}
+
+void print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+std::string user_name() {
+    const passwd* entry = ::getpwuid(::geteuid());
+    return entry ? entry->pw_name : std::to_string(::geteuid());
+}
+
+std::string absolute(const std::string& path) {
+    char resolved[PATH_MAX];
+    return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
+
+// SIGINT, SIGTERM and SIGHUP, read from a descriptor between and during
+// runs, so that none ends the judge before its run is ended.
+int watch_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        ::signal(signal, SIG_DFL);  // a background shell job ignores SIGINT; the judge must see it
+        sigaddset(&set, signal);
+    }
+    ::sigprocmask(SIG_BLOCK, &set, nullptr);
+    return ::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
+}
+
+bool signal_pending(int signals_fd) {
+    signalfd_siginfo info;
+    return ::read(signals_fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info);
+}
+
+// On a terminal, which case of how many runs now; cleared before its row.
+void progress(std::size_t number, std::size_t count, const std::string& shown) {
+    if (::isatty(2)) std::fprintf(stderr, "\r[%zu/%zu] %s", number, count, shown.c_str());
+}
+
+void clear_progress() {
+    if (::isatty(2)) std::fputs("\r\033[K", stderr);
+}
+
+// Everything that can be found wrong before running, found now.
+struct Setup {
+    judge::CasesFolder cases;
+    judge::ResultsFolder results;
+    std::string root, bubblewrap, problem;
+};
+
+Setup check_setup(const judge::Options& options) {
+    Setup setup;
+    setup.problem = judge::check_program(options.program, options.sandbox);
+    if (!setup.problem.empty()) return setup;
+    setup.cases = judge::open_cases(options.cases);
+    if (!setup.cases.problem.empty()) {
+        setup.problem = setup.cases.problem;
+        return setup;
+    }
+    setup.root = judge::resolve_root(options.root, setup.problem);
+    if (!setup.problem.empty()) return setup;
+    if (options.sandbox) {
+        setup.bubblewrap = judge::find_on_path("bwrap");
+        if (setup.bubblewrap.empty())
+            setup.problem = "bubblewrap (bwrap) is not installed; install it, or pass --no-sandbox for a trusted program";
+        else
+            setup.problem = judge::check_cases_hidden(options.cases, setup.root);
+        if (!setup.problem.empty()) return setup;
+    }
+    if (!options.results.empty()) {
+        setup.problem = judge::check_results_apart(options.results, options.cases);
+        if (!setup.problem.empty()) return setup;
+    }
+    setup.results = judge::open_results(options.results);
+    setup.problem = setup.results.problem;
+    return setup;
+}
+
+bool write_json(const std::string& path, const std::string& text) {
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (!file) return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    return std::fclose(file) == 0 && written;
+}
+
+judge::Row not_judged(const judge::Case& one) {
+    judge::Outcome outcome;
+    outcome.verdict = "Not judged";
+    outcome.reason = "not run: an earlier case was not correct (-x)";
+    return {one.shown, outcome};
+}
+
+int judge_all(const judge::Options& options) {
+    Setup setup = check_setup(options);
+    if (!setup.problem.empty()) return trouble(setup.problem);
+    const int signals = watch_signals();
+    if (signals < 0) return trouble("cannot watch for signals");
+    const judge::Jail jail = judge::make_jail(options.program);
+    struct JailGone {
+        const judge::Jail& jail;
+        ~JailGone() { judge::remove_jail(jail); }
+    } jail_gone{jail};
+    if (!jail.problem.empty()) return trouble(jail.problem);
+
+    judge::Judging judging;
+    judging.options = &options;
+    judging.program = absolute(options.program);
+    judging.jail = jail.path;
+    judging.cases_fd = setup.cases.fd;
+    judging.results_fd = setup.results.fd;
+    judging.results = setup.results.path;
+    if (options.sandbox)
+        judging.bubblewrap = judge::bubblewrap_command(
+            {setup.bubblewrap, setup.root, options.output_mib * 1024 * 1024, jail.path, options.variables});
+
+    runner::RunResult check;
+    bool interrupted = false;
+    if (options.sandbox) {
+        check = judge::check_sandbox(judging, signals, interrupted);
+        if (interrupted) return kTrouble;
+        if (check.status == runner::Status::kInternalError)
+            return trouble("the sandbox cannot start (are user namespaces allowed?): " + runner::printable(check.message));
+    }
+
+    print("results: " + setup.results.path + "\n");
+    print(judge::limits_line(options, check.whole_run, user_name(), ::geteuid() == 0));
+    print(judge::header_line());
+    std::fflush(stdout);
+    std::vector<judge::Row> rows;
+    bool judge_error = false, stopped = false;
+    const std::vector<judge::Case>& cases = setup.cases.cases;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        if (stopped) {
+            rows.push_back(not_judged(cases[i]));
+            print(judge::row_lines(rows.back()));
+            continue;
+        }
+        progress(i + 1, cases.size(), cases[i].shown);
+        const judge::Outcome outcome = judge::judge_case(judging, cases[i], signals);
+        clear_progress();
+        if (outcome.interrupted || signal_pending(signals)) return kTrouble;
+        rows.push_back({cases[i].shown, outcome});
+        print(judge::row_lines(rows.back()));
+        std::fflush(stdout);
+        if (outcome.judge_error) {
+            judge_error = true;
+            std::fprintf(stderr, "%s: case %s: %s\n", kName, cases[i].shown.c_str(), outcome.reason.c_str());
+        }
+        stopped = options.stop_at_first && outcome.score != judge::kFullScore;
+    }
+    print(judge::total_line(rows));
+    bool all_correct = true;
+    for (const judge::Row& row : rows) all_correct = all_correct && row.outcome.score == judge::kFullScore;
+    const int status = judge_error ? kTrouble : all_correct ? kAllCorrect : kSomeNot;
+    if (!options.json.empty() && !write_json(options.json, judge::json_text(setup.results.path, rows, status)))
+        return trouble("cannot write " + options.json);
+    if (std::fflush(stdout) != 0) return trouble("cannot write standard output");
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The sandbox's first process ends without the C library's exit steps
+    // (a sanitizer's leak check among them, which would need ptrace).
+    if (argc >= 3 && std::strcmp(argv[1], "inside") == 0 && std::strcmp(argv[2], "--report-fd") == 0)
+        ::_exit(runner::inside_command(argc, argv));
+    // Nothing the caller held open reaches a run.
+    runner::close_from(3);
+    const judge::Parsed parsed = judge::parse_arguments(std::vector<std::string>(argv + 1, argv + argc));
+    switch (parsed.request) {
+    case judge::Request::kHelp: std::fputs(judge::kUsage, stdout); return 0;
+    case judge::Request::kVersion: std::printf("%s %s\n", kName, TICKET_JUDGE_VERSION); return 0;
+    case judge::Request::kUsageError: return usage_error(parsed.problem);
+    case judge::Request::kJudge: break;
+    }
+    return judge_all(parsed.options);
+}

@@ -1,0 +1,126 @@
+#include "report.hpp"
+
+#include <algorithm>
+
+namespace judge {
+
+namespace {
+
+// The verdict column fits the longest verdict, "Run error (signal RTMIN+15)".
+std::string columns(const std::string& name, const std::string& verdict, const std::string& score,
+                    const std::string& time, const std::string& cpu, const std::string& memory) {
+    char line[1024];
+    std::snprintf(line, sizeof line, "%-24s %-27s %5s %10s %10s %11s\n", name.c_str(), verdict.c_str(), score.c_str(),
+                  time.c_str(), cpu.c_str(), memory.c_str());
+    std::string text = line;
+    if (text.size() == sizeof line - 1) text.back() = '\n';  // a name longer than a line: cut
+    return text;
+}
+
+std::string memory_words(const Options& options, const runner::WholeRunLimits& whole_run) {
+    const std::string mib = std::to_string(options.memory_mib) + " MiB";
+    if (options.memory_mib == 0) return "no memory limit";
+    if (whole_run.memory) return mib + " memory for the whole run";
+    if (!options.sandbox) return mib + " address space per process";
+    return mib + " address space per process (no memory control group here: not for the whole run)";
+}
+
+std::string cpu_words(const Options& options, const runner::WholeRunLimits& whole_run) {
+    const std::string seconds = seconds_text(options.cpu_ms) + " s CPU";
+    // Without a CPU group, children whose end no one waits for (SIGCHLD
+    // ignored) are lost to every total: their time holds per process only.
+    if (whole_run.cpu) return seconds + " for the whole run";
+    return seconds + " per process and, counted at the end, for the processes waited for (no CPU control group here)";
+}
+
+}  // namespace
+
+std::string limits_line(const Options& options, const runner::WholeRunLimits& whole_run, const std::string& user,
+                        bool root) {
+    const std::string times = cpu_words(options, whole_run) + " and " + seconds_text(wall_ms(options)) +
+                              " s wall clock; " + memory_words(options, whole_run) + "; output " +
+                              std::to_string(options.output_mib) + " MiB; ";
+    if (!options.sandbox) return "limits: " + times + "no sandbox: the program runs as " + user + ", with its files\n";
+    const std::int64_t scratch_files = options.output_mib * 1024 * 1024 / 4096;
+    const std::string users =
+        root ? "every run as users of its own" : "every run as " + user + ", sharing its per-user limits with the others";
+    return "limits: " + times + "/work, /tmp and /dev/shm " + std::to_string(options.output_mib) + " MiB and " +
+           std::to_string(scratch_files) + " files each; " + std::to_string(options.processes) + " processes; " +
+           std::to_string(options.files) + " descriptors per process; " + users + "\n";
+}
+
+std::string header_line() { return columns("test", "verdict", "score", "time", "cpu", "memory"); }
+
+std::string row_lines(const Row& row) {
+    const Outcome& o = row.outcome;
+    std::string text = columns(row.shown, o.verdict, std::to_string(o.score), std::to_string(o.wall_ms) + " ms",
+                               std::to_string(o.cpu_ms) + " ms", mebibytes(o.memory_kib));
+    if (o.score != kFullScore) text += "    " + o.reason + "\n";
+    return text;
+}
+
+std::string total_line(const std::vector<Row>& rows) {
+    int score = 0;
+    const Row* slowest = nullptr;
+    const Row* largest = nullptr;
+    for (const Row& row : rows) {
+        score += row.outcome.score;
+        if (!slowest || row.outcome.cpu_ms > slowest->outcome.cpu_ms) slowest = &row;
+        if (!largest || row.outcome.memory_kib > largest->outcome.memory_kib) largest = &row;
+    }
+    char line[256];
+    const std::string total = std::to_string(score) + "/" + std::to_string(rows.size() * kFullScore);
+    std::snprintf(line, sizeof line, "%-24s %-27s %5s", "total", "", total.c_str());
+    std::string text = line;
+    if (slowest)
+        text += "  slowest: " + slowest->shown + " (" + std::to_string(slowest->outcome.cpu_ms) +
+                " ms CPU); peak memory: " + mebibytes(largest->outcome.memory_kib) + " (" + largest->shown + ")";
+    return text + "\n";
+}
+
+std::string json_string(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string json_text(const std::string& results, const std::vector<Row>& rows, int exit_status) {
+    std::string text = "{\"results\": " + json_string(results) + ", \"cases\": [";
+    int score = 0, correct = 0, judged = 0;
+    const Row* slowest = nullptr;
+    std::int64_t peak = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Outcome& o = rows[i].outcome;
+        text += std::string(i ? ",\n  " : "\n  ") + "{\"case\": " + json_string(rows[i].shown) +
+                ", \"verdict\": " + json_string(o.verdict) + ", \"score\": " + std::to_string(o.score) +
+                ", \"cpu_ms\": " + std::to_string(o.cpu_ms) + ", \"wall_ms\": " + std::to_string(o.wall_ms) +
+                ", \"memory_kib\": " + std::to_string(o.memory_kib) + ", \"reason\": " + json_string(o.reason) + "}";
+        score += o.score;
+        correct += o.score == kFullScore;
+        judged += o.verdict != "Not judged";
+        if (!slowest || o.cpu_ms > slowest->outcome.cpu_ms) slowest = &rows[i];
+        peak = std::max(peak, o.memory_kib);
+    }
+    text += "],\n \"summary\": {\"cases\": " + std::to_string(rows.size()) + ", \"judged\": " + std::to_string(judged) +
+            ", \"correct\": " + std::to_string(correct) + ", \"score\": " + std::to_string(score) +
+            ", \"possible\": " + std::to_string(rows.size() * kFullScore) +
+            ", \"slowest_case\": " + json_string(slowest ? slowest->shown : "") +
+            ", \"slowest_cpu_ms\": " + std::to_string(slowest ? slowest->outcome.cpu_ms : 0) +
+            ", \"peak_memory_kib\": " + std::to_string(peak) + ", \"exit_status\": " + std::to_string(exit_status) +
+            "}}\n";
+    return text;
+}
+
+}  // namespace judge
