@@ -32,7 +32,6 @@
 // kept apart) and compares. In the sandbox this very program is the
 // sandbox's first process: its copy is shown read-only as /sandbox/init,
 // and the runner starts it as "init inside ...".
-#include <pwd.h>
 #include <signal.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
@@ -75,9 +74,22 @@ int usage_error(const std::string& message) {
 
 void print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
+// The caller's name from /etc/passwd (read, not looked up through the C
+// library's name services, which a static program cannot load), else its
+// uid.
 std::string user_name() {
-    const passwd* entry = ::getpwuid(::geteuid());
-    return entry ? entry->pw_name : std::to_string(::geteuid());
+    const std::string uid = std::to_string(::geteuid());
+    std::FILE* file = std::fopen("/etc/passwd", "r");
+    char line[1024];
+    std::string name;
+    while (file && name.empty() && std::fgets(line, sizeof line, file)) {
+        const std::string entry = line;
+        const std::size_t first = entry.find(':'), second = entry.find(':', first + 1);
+        if (second != std::string::npos && entry.compare(second + 1, uid.size() + 1, uid + ":") == 0)
+            name = entry.substr(0, first);
+    }
+    if (file) std::fclose(file);
+    return name.empty() ? uid : name;
 }
 
 std::string absolute(const std::string& path) {
