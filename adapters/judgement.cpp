@@ -27,6 +27,12 @@ using text::utf8_start;
 
 constexpr char kMarkedEnd[] = " ***\n";
 
+// Writes all of the bytes to a file, through the checker's own loop.
+bool write_fully(int fd, const char* data, std::size_t size) {
+    const auto raw_write = [fd](const char* bytes, std::size_t count) { return static_cast<long>(::write(fd, bytes, count)); };
+    return checker::write_all(data, size, raw_write, [] {}) == 0;
+}
+
 // The whole report, written to a descriptor in large pieces.
 class ReportWriter {
 public:
@@ -50,17 +56,7 @@ public:
     }
 
 private:
-    void put(const char* data, std::size_t size) {
-        while (ok_ && size > 0) {
-            const ssize_t written = ::write(fd_, data, size);
-            if (written < 0 && errno == EINTR) continue;
-            ok_ = written > 0;
-            if (ok_) {
-                data += written;
-                size -= static_cast<std::size_t>(written);
-            }
-        }
-    }
+    void put(const char* data, std::size_t size) { ok_ = ok_ && write_fully(fd_, data, size); }
     int fd_;
     bool ok_ = true;
     std::size_t used_ = 0;
@@ -236,18 +232,7 @@ bool write_file_replacing(const std::string& path, const std::string& text) {
     }
     if (file < 0) return false;
     struct stat info {};
-    bool ok = ::fstat(file, &info) == 0 && S_ISREG(info.st_mode);
-    const char* data = text.data();
-    std::size_t left = text.size();
-    while (ok && left > 0) {
-        const ssize_t written = ::write(file, data, left);
-        if (written < 0 && errno == EINTR) continue;
-        ok = written > 0;
-        if (ok) {
-            data += written;
-            left -= static_cast<std::size_t>(written);
-        }
-    }
+    const bool ok = ::fstat(file, &info) == 0 && S_ISREG(info.st_mode) && write_fully(file, text.data(), text.size());
     return ::close(file) == 0 && ok;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "files.hpp"
 #include "system.hpp"
 
 namespace judge {
@@ -63,17 +64,7 @@ bool copy_file(const std::string& from, const std::string& to) {
     const int source = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (source < 0) return false;
     const int target = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0555);
-    bool ok = target >= 0;
-    char chunk[1 << 16];
-    while (ok) {
-        const ssize_t got = ::read(source, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            ok = got == 0;
-            break;
-        }
-        ok = runner::write_all(target, chunk, static_cast<std::size_t>(got));
-    }
+    bool ok = target >= 0 && runner::copy_contents(source, target);
     ::close(source);
     if (target >= 0) ok = ::fchmod(target, 0555) == 0 && ::close(target) == 0 && ok;
     return ok;

@@ -40,17 +40,7 @@ std::string copy_over(int from, int to, const std::string& name, const std::stri
         ::close(source);
         return failure("cannot make a file beside", shown);
     }
-    bool ok = ::fchmod(target, 0644) == 0;
-    char chunk[1 << 16];
-    while (ok) {
-        const ssize_t got = ::read(source, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            ok = got == 0;
-            break;
-        }
-        ok = write_all(target, chunk, static_cast<std::size_t>(got));
-    }
+    bool ok = ::fchmod(target, 0644) == 0 && copy_contents(source, target);
     ok = ::close(target) == 0 && ok;
     ::close(source);
     if (!ok || ::renameat(to, temporary.c_str(), to, name.c_str()) != 0) {
@@ -76,6 +66,16 @@ std::string place_one(int from, int to, const std::string& name, const std::stri
 }
 
 } // namespace
+
+bool copy_contents(int source, int target) {
+    char chunk[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(source, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return got == 0;
+        if (!write_all(target, chunk, static_cast<std::size_t>(got))) return false;
+    }
+}
 
 int open_in_folder(const std::string& path, int flags) {
     const std::size_t slash = path.rfind('/');

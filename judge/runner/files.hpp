@@ -12,6 +12,10 @@ namespace runner {
 // errno on failure.
 int open_in_folder(const std::string& path, int flags);
 
+// Copies what is left of source into target. False on a read or write
+// error.
+bool copy_contents(int source, int target);
+
 // Opens each file read-only, refusing links (the file, or its folder) and anything but a regular
 // file, on descriptors 3, 4, ... and runs command with them open. Returns
 // only on failure, with the message.
