@@ -127,8 +127,21 @@ std::string check_cases_hidden(const std::string& cases, const std::string& root
     return {};
 }
 
+// A path's real form where it may not exist yet: its folder's real path
+// and its own name.
+std::string real_path_to_be(const std::string& path) {
+    const std::string real = real_path(path);
+    if (!real.empty()) return real;
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+    const std::size_t slash = trimmed.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : trimmed.substr(0, slash);
+    const std::string real_folder = real_path(folder);
+    return real_folder.empty() ? std::string() : real_folder + "/" + trimmed.substr(slash + 1);
+}
+
 std::string check_results_apart(const std::string& results, const std::string& cases) {
-    const std::string real_results = real_path(results);
+    const std::string real_results = real_path_to_be(results);
     if (!real_results.empty() && is_inside(real_results, real_path(cases)))
         return "the results folder " + results + " is inside the cases folder, which is never written";
     return {};

@@ -407,6 +407,10 @@ TEST_F(Folder, ResultsMayNotLieInsideTheCases) {
     EXPECT_NE(judge::check_results_apart(dir_ + "/cases/results", dir_ + "/cases").find("inside the cases folder"),
               std::string::npos);
     EXPECT_EQ(judge::check_results_apart(dir_ + "/results", dir_ + "/cases"), "");
+    // A folder the judge would make there is refused before it is made.
+    EXPECT_NE(judge::check_results_apart(dir_ + "/cases/new/", dir_ + "/cases").find("inside the cases folder"),
+              std::string::npos);
+    EXPECT_EQ(judge::check_results_apart(dir_ + "/new", dir_ + "/cases"), "");
 }
 
 }  // namespace
