@@ -43,6 +43,7 @@ runner::RunOptions run_options(const Judging& judging) {
     run.processes = o.processes;
     run.open_files = o.files;
     if (o.first_uid > 0) run.first_uid = static_cast<unsigned>(o.first_uid);
+    run.users = judging.users;
     run.sandbox = o.sandbox;
     if (o.sandbox) {
         run.init = kInsideInit;
@@ -143,7 +144,9 @@ std::string to_record(const Outcome& o) {
     for (const std::string& field :
          {o.verdict, std::to_string(o.score), std::to_string(o.cpu_ms), std::to_string(o.wall_ms),
           std::to_string(o.memory_kib), o.reason, std::string(o.judge_error ? "1" : "0"),
-          std::string(o.interrupted ? "1" : "0")})
+          std::string(o.interrupted ? "1" : "0"), std::string(o.run_failed ? "1" : "0"),
+          std::string(o.whole_run.memory ? "1" : "0") + (o.whole_run.processes ? "1" : "0") +
+              (o.whole_run.cpu ? "1" : "0")})
         record += field + kField;
     return record;
 }
@@ -160,7 +163,7 @@ std::int64_t number(const std::string& text) { return std::strtoll(text.c_str(),
 
 bool from_record(const std::string& record, Outcome& o) {
     const std::vector<std::string> parts = fields(record);
-    if (parts.size() != 8) return false;
+    if (parts.size() != 10 || parts[9].size() != 3) return false;
     o.verdict = parts[0];
     o.score = static_cast<int>(number(parts[1]));
     o.cpu_ms = number(parts[2]);
@@ -169,6 +172,8 @@ bool from_record(const std::string& record, Outcome& o) {
     o.reason = parts[5];
     o.judge_error = parts[6] == "1";
     o.interrupted = parts[7] == "1";
+    o.run_failed = parts[8] == "1";
+    o.whole_run = {parts[9][0] == '1', parts[9][1] == '1', parts[9][2] == '1'};
     return true;
 }
 
@@ -231,37 +236,6 @@ Outcome judge_case(const Judging& judging, const Case& one, int signals_fd) {
     if (!from_record(record, outcome)) outcome = failed("the case's worker ended without a result");
     outcome.interrupted = outcome.interrupted || interrupted;
     return outcome;
-}
-
-runner::RunResult check_sandbox(const Judging& judging, int signals_fd, bool& interrupted) {
-    const std::string empty = run_file(judging, "empty");
-    const std::string record = in_worker(
-        [&] {
-            if (!write_file(empty, "")) return std::string("X") + kField + "cannot make an empty input" + kField;
-            runner::RunOptions options = run_options(judging);
-            options.input = empty;
-            options.program = kInsideInit;
-            const runner::RunResult run = runner::run(options);
-            const std::string held = std::string(run.whole_run.memory ? "m" : "") + (run.whole_run.processes ? "p" : "") +
-                                     (run.whole_run.cpu ? "c" : "");
-            return std::string(run.status == runner::Status::kInternalError ? "X" : "O") + held + kField +
-                   run.message + kField;
-        },
-        signals_fd, interrupted);
-    runner::RunResult result;
-    const std::vector<std::string> parts = fields(record);
-    if (parts.size() != 2 || parts[0].empty()) {
-        result.status = runner::Status::kInternalError;
-        result.message = "the sandbox's check ended without a result";
-        return result;
-    }
-    const std::string& flags = parts[0];
-    if (flags[0] == 'X') result.status = runner::Status::kInternalError;
-    result.whole_run = {flags.find('m') != std::string::npos, flags.find('p') != std::string::npos,
-                        flags.find('c') != std::string::npos};
-    result.message = parts[1];
-    ::unlink(empty.c_str());
-    return result;
 }
 
 }  // namespace judge

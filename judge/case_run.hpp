@@ -10,6 +10,7 @@
 
 #include "cases.hpp"
 #include "meta.hpp"
+#include "run_users.hpp"
 #include "options.hpp"
 #include "verdicts.hpp"
 
@@ -24,6 +25,7 @@ struct Judging {
     int cases_fd = -1;
     int results_fd = -1;
     std::string results;                 // the results folder's path, for messages
+    const runner::RunUsers* users = nullptr; // as root, the users of all the judging's runs
 };
 
 // Runs work() in a worker process and returns what it returned. SIGINT,
@@ -34,10 +36,5 @@ std::string in_worker(const std::function<std::string()>& work, int signals_fd, 
 
 // Judges one case (in a worker).
 Outcome judge_case(const Judging& judging, const Case& one, int signals_fd);
-
-// Runs the judge's own copy in the sandbox as the program, on an empty
-// input: the sandbox works when it reports back (the copy's usage error is
-// its exit status). Its result says what the machine's groups held.
-runner::RunResult check_sandbox(const Judging& judging, int signals_fd, bool& interrupted);
 
 }  // namespace judge

@@ -40,6 +40,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,7 @@
 #include "options.hpp"
 #include "report.hpp"
 #include "results_folder.hpp"
+#include "run_users.hpp"
 #include "sandbox_layout.hpp"
 #include "system.hpp"
 
@@ -194,21 +196,19 @@ int judge_all(const judge::Options& options) {
     judging.results = setup.results.path;
     if (options.sandbox)
         judging.bubblewrap = judge::bubblewrap_command(
-            {setup.bubblewrap, setup.root, options.output_mib * 1024 * 1024, jail.path, options.variables});
+            {setup.bubblewrap, setup.root, jail.path, options.variables});
 
-    runner::RunResult check;
-    bool interrupted = false;
-    if (options.sandbox) {
-        check = judge::check_sandbox(judging, signals, interrupted);
-        if (interrupted) return kTrouble;
-        if (check.status == runner::Status::kInternalError)
-            return trouble("the sandbox cannot start (are user namespaces allowed?): " + runner::printable(check.message));
+    // As root every run of the judging has the same two users of its own,
+    // taken once: no other run on the machine has them meanwhile.
+    std::optional<runner::RunUsers> users;
+    if (options.sandbox && ::geteuid() == 0) {
+        std::string problem;
+        users = runner::take_run_users(
+            options.first_uid > 0 ? static_cast<uid_t>(options.first_uid) : runner::kDefaultFirstUid, problem);
+        if (!users) return trouble(problem);
+        judging.users = &*users;
     }
 
-    print("results: " + setup.results.path + "\n");
-    print(judge::limits_line(options, check.whole_run, user_name(), ::geteuid() == 0));
-    print(judge::header_line());
-    std::fflush(stdout);
     std::vector<judge::Row> rows;
     bool judge_error = false, stopped = false;
     const std::vector<judge::Case>& cases = setup.cases.cases;
@@ -222,6 +222,16 @@ int judge_all(const judge::Options& options) {
         const judge::Outcome outcome = judge::judge_case(judging, cases[i], signals);
         clear_progress();
         if (outcome.interrupted || signal_pending(signals)) return kTrouble;
+        // The first run shows that the sandbox works, and what the
+        // machine's groups hold for the limits line: a runner that could
+        // not run it at all means no case can be judged.
+        if (i == 0) {
+            if (outcome.run_failed && options.sandbox)
+                return trouble("the sandbox cannot start (are user namespaces allowed?): " + outcome.reason);
+            print("results: " + setup.results.path + "\n");
+            print(judge::limits_line(options, outcome.whole_run, user_name(), ::geteuid() == 0));
+            print(judge::header_line());
+        }
         rows.push_back({cases[i].shown, outcome});
         print(judge::row_lines(rows.back()));
         std::fflush(stdout);

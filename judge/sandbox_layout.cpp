@@ -157,17 +157,20 @@ Jail make_jail(const std::string& program) {
     }
     jail.path = pattern;
     // The sandbox, as its keeper user, must reach the two copies.
-    if (::chmod(jail.path.c_str(), 0755) != 0 || !copy_file(program, jail.path + "/program") ||
-        !copy_file("/proc/self/exe", jail.path + "/init") || ::mkdir((jail.path + "/run").c_str(), 0755) != 0)
+    const std::string shown = jail.path + "/sandbox";
+    if (::chmod(jail.path.c_str(), 0755) != 0 || ::mkdir(shown.c_str(), 0755) != 0 ||
+        !copy_file(program, shown + "/program") || !copy_file("/proc/self/exe", shown + "/init") ||
+        ::mkdir((jail.path + "/run").c_str(), 0755) != 0)
         jail.problem = "cannot copy the program into the private folder " + jail.path;
     return jail;
 }
 
 void remove_jail(const Jail& jail) {
     if (jail.path.empty()) return;
-    for (const char* name : {"run/output", "run/errors", "run/report", "run/meta", "run/empty", "program", "init"})
+    for (const char* name : {"run/output", "run/errors", "run/report", "run/meta", "sandbox/program", "sandbox/init"})
         ::unlink((jail.path + "/" + name).c_str());
     ::rmdir((jail.path + "/run").c_str());
+    ::rmdir((jail.path + "/sandbox").c_str());
     ::rmdir(jail.path.c_str());
 }
 
@@ -187,11 +190,11 @@ std::vector<std::string> bubblewrap_command(const Layout& layout) {
         }
     }
     for (const std::string& tool : reference_tools(layout.root)) add({"--ro-bind", "/dev/null", tool});
-    const std::string size = std::to_string(layout.scratch_bytes);
-    add({"--proc", "/proc", "--dev", "/dev", "--size", size, "--tmpfs", "/dev/shm", "--size", size, "--tmpfs", "/tmp",
-         "--size", size, "--tmpfs", "/work", "--chdir", "/work", "--perms", "0555", "--size", "4096", "--tmpfs",
-         "/dev/pts", "--perms", "0755", "--dir", "/sandbox", "--ro-bind", layout.jail + "/program", kInsideProgram,
-         "--ro-bind", layout.jail + "/init", kInsideInit, "--remount-ro", "/dev", "--remount-ro", "/", "--clearenv",
+    // /work, /tmp and /dev/shm are mount points here: the first process
+    // mounts each, sized in bytes and in files, before the program starts.
+    add({"--proc", "/proc", "--dev", "/dev", "--dir", "/tmp", "--dir", "/work", "--chdir", "/work", "--perms", "0555",
+         "--size", "4096", "--tmpfs", "/dev/pts", "--ro-bind", layout.jail + "/sandbox", kSandboxFolder, "--remount-ro", "/dev", "--remount-ro", "/",
+         "--clearenv",
          "--setenv", "PATH", "/usr/bin:/bin", "--setenv", "HOME", "/work", "--setenv", "TMPDIR", "/tmp"});
     for (const auto& [name, value] : layout.variables) add({"--setenv", name, value});
     return words;

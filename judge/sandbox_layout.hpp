@@ -9,6 +9,8 @@
 
 namespace judge {
 
+// The folder of the two copies, shown read-only, one mount for both.
+inline constexpr const char* kSandboxFolder = "/sandbox";
 inline constexpr const char* kInsideProgram = "/sandbox/program";
 inline constexpr const char* kInsideInit = "/sandbox/init";
 
@@ -34,9 +36,9 @@ std::string check_cases_hidden(const std::string& cases, const std::string& root
 // not lie inside the cases folder, which is never written.
 std::string check_results_apart(const std::string& results, const std::string& cases);
 
-// The judge's private folder: the program's copy and the judge's own (the
-// sandbox's first process), both read-only and seen by the sandbox alone,
-// and the files of the run in progress.
+// The judge's private folder: in sandbox/, the program's copy and the
+// judge's own (the sandbox's first process), both read-only and seen by the
+// sandbox alone; in run/, the files of the run in progress.
 struct Jail {
     std::string path;
     std::string problem;
@@ -47,7 +49,6 @@ void remove_jail(const Jail& jail);
 struct Layout {
     std::string bubblewrap;
     std::string root;  // "" for the host's
-    long long scratch_bytes = 0;
     std::string jail;
     std::vector<std::pair<std::string, std::string>> variables;
 };

@@ -68,9 +68,11 @@ Outcome decide(const runner::RunResult& run, const std::optional<adapter::Judgem
     outcome.wall_ms = run.wall_us / 1000;
     // The whole run's peak where a memory group measured it.
     outcome.memory_kib = run.group_memory_kib ? *run.group_memory_kib : run.max_rss_kib;
+    outcome.whole_run = run.whole_run;
     if (run.status == Status::kInternalError) {
         outcome.judge_error = true;
         outcome.interrupted = run.message == "the judge was interrupted";
+        outcome.run_failed = !outcome.interrupted;
         return with(outcome, "Judge error", runner::printable(run.message));
     }
     // Whatever the program did after, a kill by the out-of-memory killer

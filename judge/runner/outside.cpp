@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "control_groups.hpp"
@@ -162,6 +163,7 @@ private:
     bool program_ending(InsideReport& report) const;
     RunResult internal_error(const std::string& message);
     std::int64_t process_cpu_seconds() const;
+    std::int64_t sandbox_own_cpu_us() const;
     std::int64_t process_memory_bytes() const;
 
     RunOptions& options_;
@@ -189,6 +191,19 @@ RunResult Run::internal_error(const std::string& message) {
     result.status = Status::kInternalError;
     result.message = message;
     return result;
+}
+
+// The CPU time that bubblewrap and the first process have used so far,
+// from the scheduler's nanosecond totals: while the run goes on, the
+// group's total less these is the program's.
+std::int64_t Run::sandbox_own_cpu_us() const {
+    if (!options_.sandbox) return 0;
+    std::int64_t ns = 0;
+    for (const long long pid : {static_cast<long long>(child_), json_number(info_text_, "child-pid")}) {
+        if (pid <= 0) continue;
+        ns += std::atoll(read_small_file("/proc/" + std::to_string(pid) + "/schedstat").c_str());
+    }
+    return ns / 1000;
 }
 
 // Each process's own CPU limit, in the whole seconds the kernel counts:
@@ -227,7 +242,10 @@ bool Run::prepare_sandbox() {
     close_fd(seccomp_.write);
     if (!problem_.empty()) return false;
     if (::geteuid() == 0) {
-        users_ = take_run_users(options_.first_uid, problem_);
+        // A judge that holds a slot for all its runs hands it over;
+        // otherwise the run takes one of its own.
+        users_ = options_.users ? std::optional<RunUsers>(*options_.users)
+                                : take_run_users(options_.first_uid, problem_);
         if (!users_) return false;
     }
     // The whole run's limits, or none: a limit this machine holds but the
@@ -486,7 +504,7 @@ void Run::watch_limits(std::int64_t now) {
     if (now >= next_group_poll_ && groups_.has(Controller::kCpu)) {
         next_group_poll_ = now + kGroupPollUs;
         const std::optional<std::int64_t> used = groups_.cpu_us();
-        if (used && *used >= options_.cpu_limit_ms * 1000) stop(Stop::kCpuTime);
+        if (used && *used - sandbox_own_cpu_us() >= options_.cpu_limit_ms * 1000) stop(Stop::kCpuTime);
     }
 }
 
@@ -558,7 +576,14 @@ void Run::measure(RunResult& result, const InsideReport& report, bool reported) 
         result.cpu_us = report.cpu_us;
         result.max_rss_kib = report.max_rss_kib;
     }
-    if (const std::optional<std::int64_t> used = groups_.cpu_us()) result.cpu_us = *used;
+    if (const std::optional<std::int64_t> used = groups_.cpu_us()) {
+        // The group also counts the sandbox's own processes, bubblewrap
+        // setting up the namespaces above all: what this runner reaped
+        // beyond the program's processes that the first process reaped is
+        // theirs, and is not the program's.
+        const std::int64_t sandbox_own = options_.sandbox && reported ? cpu_us(usage) - report.cpu_us : 0;
+        result.cpu_us = std::max(*used - std::max<std::int64_t>(sandbox_own, 0), result.cpu_us);
+    }
     result.group_memory_kib = groups_.peak_memory_kib();
     result.oom_killed = groups_.oom_killed();
     result.whole_run = {groups_.has(Controller::kMemory), groups_.has(Controller::kPids), groups_.has(Controller::kCpu)};
@@ -687,7 +712,7 @@ RunResult Run::go() {
     RunResult outcome = result();
     // A group left behind costs the host, not the verdict: said, not judged.
     if (!groups_.remove()) std::fprintf(stderr, "judge_runner: %s\n", groups_.problems().c_str());
-    if (users_) release_run_users(*users_);
+    if (users_ && !options_.users) release_run_users(*users_);
     if (::close(output_) != 0 || ::close(errors_) != 0) return internal_error("cannot write the output files");
     return outcome;
 }

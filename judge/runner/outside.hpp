@@ -9,6 +9,7 @@
 
 #include "meta.hpp"
 #include "program_start.hpp"
+#include "run_users.hpp"
 
 namespace runner {
 
@@ -25,6 +26,7 @@ struct RunOptions {
     std::int64_t processes = 0;
     std::int64_t open_files = 64;      // descriptors per process
     unsigned first_uid = 60000;        // as root: where the runs' users start
+    const RunUsers* users = nullptr;   // as root: users the caller holds for all its runs, else one per run
     bool sandbox = false;
     std::string init;             // with sandbox: this program's path inside
     std::string program;          // with sandbox: the program's path inside
