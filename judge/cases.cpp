@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "meta.hpp"
 
 namespace judge {
 
@@ -60,6 +59,25 @@ int open_file_in(int folder, const char* name) {
 
 }  // namespace
 
+// A name as a row shows it: printable ASCII as itself, the backslash and
+// every other byte as \xHH, so that a name can neither act on a terminal
+// (a right-to-left mark among them) nor shift the table's columns.
+std::string shown_name(const std::string& name) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string shown;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7f && c != '\\') {
+            shown += c;
+        } else {
+            shown += "\\x";
+            shown += kHex[byte >> 4];
+            shown += kHex[byte & 0xf];
+        }
+    }
+    return shown;
+}
+
 CasesFolder open_cases(const std::string& path) {
     CasesFolder folder;
     folder.fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -74,7 +92,7 @@ CasesFolder open_cases(const std::string& path) {
     }
     while (const dirent* entry = ::readdir(listing)) {
         if (entry->d_name[0] == '.' || !looks_like_case(folder.fd, entry->d_name)) continue;
-        folder.cases.push_back({entry->d_name, runner::printable(entry->d_name)});
+        folder.cases.push_back({entry->d_name, shown_name(entry->d_name)});
     }
     ::closedir(listing);
     std::sort(folder.cases.begin(), folder.cases.end(), [](const Case& a, const Case& b) { return a.name < b.name; });

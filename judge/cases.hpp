@@ -9,7 +9,7 @@ namespace judge {
 
 struct Case {
     std::string name;   // the folder's name, as its bytes
-    std::string shown;  // printable, for rows and messages
+    std::string shown;  // printable ASCII, for rows and messages
 };
 
 struct CasesFolder {
@@ -22,6 +22,10 @@ struct CasesFolder {
 // be a folder, not a link to one, holding regular files `input` and
 // `solution`, not links.
 CasesFolder open_cases(const std::string& path);
+
+// A name shown as printable ASCII, every other byte and the backslash as
+// \xHH.
+std::string shown_name(const std::string& name);
 
 // A case's input and solution, opened read-only from the folder held,
 // never through a link; -1 each on failure, with the problem.

@@ -70,7 +70,7 @@ int trouble(const std::string& message) {
 }
 
 int usage_error(const std::string& message) {
-    std::fprintf(stderr, "%s: %s\n%s", kName, message.c_str(), judge::kUsage);
+    std::fprintf(stderr, "%s: %s (see %s --help)\n", kName, message.c_str(), kName);
     return kTrouble;
 }
 

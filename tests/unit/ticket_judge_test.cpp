@@ -369,6 +369,17 @@ TEST_F(Folder, CasesAreFoldersWithTheirTwoFilesInNameOrder) {
     ::close(cases.fd);
 }
 
+// A case's name reaches a terminal and a table: printable ASCII alone, so
+// that neither a control, nor a right-to-left mark, nor a wide character
+// acts on the terminal or shifts a column.
+TEST(CaseNames, AreShownAsPrintableAscii) {
+    EXPECT_EQ(judge::shown_name("worked_1"), "worked_1");
+    EXPECT_EQ(judge::shown_name("a b\\c"), "a b\\x5cc");
+    EXPECT_EQ(judge::shown_name("line\nfeed\x1b[2J"), "line\\x0afeed\\x1b[2J");
+    EXPECT_EQ(judge::shown_name("caf\xc3\xa9"), "caf\\xc3\\xa9");
+    EXPECT_EQ(judge::shown_name("\xe2\x80\xae" "exe.txt"), "\\xe2\\x80\\xaeexe.txt");
+}
+
 TEST_F(Folder, ALinkOrAMissingFileIsRefused) {
     folder("cases");
     make_case("cases/a");
