@@ -83,11 +83,11 @@ std::optional<adapter::Judgement> compare(const Judging& judging, const CaseFile
     adapter::Judgement judgement = adapter::judge_with_report(
         fd_path(files.input).c_str(), run_file(judging, "output").c_str(), fd_path(files.solution).c_str(), fd);
     if (::close(fd) != 0) return std::nullopt;
-    // A problem names the files as the judge opened them; the case's own
-    // names say more.
-    for (const auto& [path, name] : {std::pair{fd_path(files.input), "input"}, std::pair{fd_path(files.solution), "solution"}}) {
-        const std::size_t at = judgement.problem.find(path);
-        if (at != std::string::npos) judgement.problem.replace(at, path.size(), name);
+    // A problem names the file it is about ("the input", "the answer")
+    // and then its path, which here is only how the judge reached it.
+    for (const std::string& path : {fd_path(files.input), fd_path(files.solution), run_file(judging, "output")}) {
+        const std::size_t at = judgement.problem.find(" " + path);
+        if (at != std::string::npos) judgement.problem.erase(at, path.size() + 1);
     }
     return judgement;
 }
