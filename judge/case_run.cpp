@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "files.hpp"
+#include "report.hpp"
 #include "outside.hpp"
 #include "sandbox_layout.hpp"
 #include "system.hpp"
@@ -60,7 +61,9 @@ runner::RunOptions run_options(const Judging& judging) {
 
 bool write_file(const std::string& path, const std::string& text) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    return fd >= 0 && runner::write_all(fd, text) && ::close(fd) == 0;
+    if (fd < 0) return false;
+    const bool written = runner::write_all(fd, text);
+    return ::close(fd) == 0 && written;
 }
 
 std::string read_start(const std::string& path, std::size_t most) {
@@ -84,11 +87,14 @@ std::optional<adapter::Judgement> compare(const Judging& judging, const CaseFile
         fd_path(files.input).c_str(), run_file(judging, "output").c_str(), fd_path(files.solution).c_str(), fd);
     if (::close(fd) != 0) return std::nullopt;
     // A problem names the file it is about ("the input", "the answer")
-    // and then its path, which here is only how the judge reached it.
+    // and then its path, which here is only how the judge reached it; the
+    // report, which ends in the problem, is written again without it.
+    if (judgement.problem.empty()) return judgement;
     for (const std::string& path : {fd_path(files.input), fd_path(files.solution), run_file(judging, "output")}) {
         const std::size_t at = judgement.problem.find(" " + path);
         if (at != std::string::npos) judgement.problem.erase(at, path.size() + 1);
     }
+    if (!write_file(report, std::string(checker::kNoScore) + judgement.problem + "\n")) return std::nullopt;
     return judgement;
 }
 
@@ -116,18 +122,30 @@ Outcome failed(const std::string& problem) {
     return outcome;
 }
 
+// A case judged without a run: whatever an earlier judging left in its
+// results folder goes, so that no file there tells of another run.
+Outcome failed_before_the_run(const Judging& judging, const Case& one, const std::string& problem) {
+    (void)clear_case_results(judging, one);
+    return failed(problem);
+}
+
 Outcome run_and_compare(const Judging& judging, const Case& one) {
     const CaseFiles files = open_case_files(judging.cases_fd, one);
-    if (!files.problem.empty()) return failed(files.problem);
+    if (!files.problem.empty()) return failed_before_the_run(judging, one, files.problem);
     if (!judging.options->sandbox) {
         // Without the sandbox the program gets the caller's environment
         // and the variables given, and runs in the cases folder.
         for (const auto& [name, value] : judging.options->variables) ::setenv(name.c_str(), value.c_str(), 1);
-        if (::fchdir(judging.cases_fd) != 0) return failed("cannot enter the cases folder");
+        if (::fchdir(judging.cases_fd) != 0) return failed_before_the_run(judging, one, "cannot enter the cases folder");
     }
     runner::RunOptions options = run_options(judging);
     options.input_fd = ::fcntl(files.input, F_DUPFD_CLOEXEC, 3);
     const runner::RunResult run = runner::run(options);
+    if (options.interrupted) {
+        Outcome outcome = failed("the judge was interrupted");
+        outcome.interrupted = true;
+        return outcome;
+    }
     if (!write_file(run_file(judging, "meta"), runner::format_meta(run))) return failed("cannot write the meta file");
     std::optional<adapter::Judgement> judgement;
     if (ran_to_its_end(run)) {
@@ -150,7 +168,7 @@ std::string to_record(const Outcome& o) {
     for (const std::string& field :
          {o.verdict, std::to_string(o.score), std::to_string(o.cpu_ms), std::to_string(o.wall_ms),
           std::to_string(o.memory_kib), o.reason, std::string(o.judge_error ? "1" : "0"),
-          std::string(o.interrupted ? "1" : "0"), std::string(o.run_failed ? "1" : "0"),
+          std::string(o.interrupted ? "1" : "0"), std::string(o.run_failed ? "1" : "0"), std::string(o.ran ? "1" : "0"),
           std::string(o.whole_run.memory ? "1" : "0") + (o.whole_run.processes ? "1" : "0") +
               (o.whole_run.cpu ? "1" : "0")})
         record += field + kField;
@@ -169,7 +187,7 @@ std::int64_t number(const std::string& text) { return std::strtoll(text.c_str(),
 
 bool from_record(const std::string& record, Outcome& o) {
     const std::vector<std::string> parts = fields(record);
-    if (parts.size() != 10 || parts[9].size() != 3) return false;
+    if (parts.size() != 11 || parts[10].size() != 3) return false;
     o.verdict = parts[0];
     o.score = static_cast<int>(number(parts[1]));
     o.cpu_ms = number(parts[2]);
@@ -179,11 +197,17 @@ bool from_record(const std::string& record, Outcome& o) {
     o.judge_error = parts[6] == "1";
     o.interrupted = parts[7] == "1";
     o.run_failed = parts[8] == "1";
-    o.whole_run = {parts[9][0] == '1', parts[9][1] == '1', parts[9][2] == '1'};
+    o.ran = parts[9] == "1";
+    o.whole_run = {parts[10][0] == '1', parts[10][1] == '1', parts[10][2] == '1'};
     return true;
 }
 
 }  // namespace
+
+std::string clear_case_results(const Judging& judging, const Case& one) {
+    for (const char* name : kCaseFilesKept) ::unlink(run_file(judging, name).c_str());
+    return place_results(judging, one);
+}
 
 std::string in_worker(const std::function<std::string()>& work, int signals_fd, bool& interrupted) {
     int ends[2];

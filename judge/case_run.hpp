@@ -34,6 +34,11 @@ struct Judging {
 // when the worker ended without a result.
 std::string in_worker(const std::function<std::string()>& work, int signals_fd, bool& interrupted);
 
+// Empties the case's folder in the results of every file the judge writes
+// there (the run's folder is emptied first): for a case not run. Empty on
+// success, else the problem.
+std::string clear_case_results(const Judging& judging, const Case& one);
+
 // Judges one case (in a worker).
 Outcome judge_case(const Judging& judging, const Case& one, int signals_fd);
 

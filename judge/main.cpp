@@ -48,11 +48,13 @@
 #include "cases.hpp"
 #include "inside.hpp"
 #include "options.hpp"
-#include "report.hpp"
+#include "table.hpp"
 #include "results_folder.hpp"
 #include "run_users.hpp"
 #include "sandbox_layout.hpp"
 #include "system.hpp"
+#include "meta.hpp"
+#include "outside.hpp"
 
 #ifndef TICKET_JUDGE_VERSION
 #define TICKET_JUDGE_VERSION "unknown"
@@ -73,8 +75,6 @@ int usage_error(const std::string& message) {
     std::fprintf(stderr, "%s: %s (see %s --help)\n", kName, message.c_str(), kName);
     return kTrouble;
 }
-
-void print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
 // The caller's name from /etc/passwd (read, not looked up through the C
 // library's name services, which a static program cannot load), else its
@@ -133,6 +133,14 @@ struct Setup {
     std::string root, bubblewrap, problem;
 };
 
+// The results folder, as it will be: the one given, or one to be made in
+// the temporary folder.
+std::string results_to_be(const judge::Options& options) {
+    if (!options.results.empty()) return options.results;
+    const char* temporary = std::getenv("TMPDIR");
+    return std::string(temporary && *temporary ? temporary : "/tmp") + "/ticket_judge.new";
+}
+
 Setup check_setup(const judge::Options& options) {
     Setup setup;
     setup.problem = judge::check_program(options.program, options.sandbox);
@@ -150,6 +158,10 @@ Setup check_setup(const judge::Options& options) {
             setup.problem = "bubblewrap (bwrap) is not installed; install it, or pass --no-sandbox for a trusted program";
         else
             setup.problem = judge::check_cases_hidden(options.cases, setup.root);
+        // Results shown to a later run would tell it the earlier cases'
+        // answers (the reports quote the solutions).
+        if (setup.problem.empty())
+            setup.problem = judge::check_results_hidden(results_to_be(options), setup.root);
         if (!setup.problem.empty()) return setup;
     }
     if (!options.results.empty()) {
@@ -158,14 +170,9 @@ Setup check_setup(const judge::Options& options) {
     }
     setup.results = judge::open_results(options.results);
     setup.problem = setup.results.problem;
+    if (setup.problem.empty())
+        setup.problem = judge::check_no_case_is_the_cases(setup.results.fd, setup.cases);
     return setup;
-}
-
-bool write_json(const std::string& path, const std::string& text) {
-    std::FILE* file = std::fopen(path.c_str(), "w");
-    if (!file) return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    return std::fclose(file) == 0 && written;
 }
 
 judge::Row not_judged(const judge::Case& one) {
@@ -175,16 +182,91 @@ judge::Row not_judged(const judge::Case& one) {
     return {one.shown, outcome};
 }
 
+// Standard output, every write checked: a table that cannot be delivered
+// must not end in a judging that looks successful.
+class Output {
+public:
+    bool print(const std::string& text) {
+        ok_ = ok_ && std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+        return ok_;
+    }
+    bool ok() const { return ok_; }
+
+private:
+    bool ok_ = true;
+};
+
+// The table's first lines wait for the first case that ran: its run tells
+// what the machine's groups hold, for the limits line. Rows before it wait
+// with them.
+class Table {
+public:
+    Table(const judge::Options& options, std::string results) : options_(options), results_(std::move(results)) {}
+
+    bool started() const { return started_; }
+
+    bool add(const judge::Row& row, bool ran, const runner::WholeRunLimits& whole_run) {
+        if (started_) return output_.print(judge::row_lines(row));
+        waiting_.push_back(row);
+        return !ran || start(whole_run);
+    }
+
+    // The first lines now, with the limits a probe finds, if no case ran.
+    bool finish() { return started_ || start(probe()); }
+
+    Output& output() { return output_; }
+
+private:
+    bool start(const runner::WholeRunLimits& whole_run) {
+        started_ = true;
+        bool ok = output_.print("results: " + runner::printable(results_) + "\n") &&
+                  output_.print(judge::limits_line(options_, whole_run, user_name(), ::geteuid() == 0)) &&
+                  output_.print(judge::header_line());
+        for (const judge::Row& row : waiting_) ok = ok && output_.print(judge::row_lines(row));
+        waiting_.clear();
+        return ok;
+    }
+
+    runner::WholeRunLimits probe() const {
+        if (!options_.sandbox) return {};
+        const std::string held = runner::whole_run_limits();
+        return {held.find("memory") != std::string::npos, held.find("processes") != std::string::npos,
+                held.find("CPU") != std::string::npos};
+    }
+
+    const judge::Options& options_;
+    std::string results_;
+    Output output_;
+    std::vector<judge::Row> waiting_;
+    bool started_ = false;
+};
+
+// A results folder made for this judging goes again when the judging stops
+// before its first line named it.
+struct UnnamedResultsGone {
+    const judge::Options& options;
+    const Setup& setup;
+    const Table& table;
+    ~UnnamedResultsGone() {
+        if (options.results.empty() && !table.started()) judge::remove_results(setup.results, setup.cases);
+    }
+};
+
+struct JailGone {
+    const judge::Jail& jail;
+    ~JailGone() { judge::remove_jail(jail); }
+};
+
 int judge_all(const judge::Options& options) {
+    ::signal(SIGPIPE, SIG_IGN);  // a closed standard output is a failed write, found and said
     Setup setup = check_setup(options);
     if (!setup.problem.empty()) return trouble(setup.problem);
+    Table table(options, setup.results.path);
+    const UnnamedResultsGone unnamed_results_gone{options, setup, table};
     const int signals = watch_signals();
     if (signals < 0) return trouble("cannot watch for signals");
     const judge::Jail jail = judge::make_jail(options.program);
-    struct JailGone {
-        const judge::Jail& jail;
-        ~JailGone() { judge::remove_jail(jail); }
-    } jail_gone{jail};
+    const JailGone jail_gone{jail};
     if (!jail.problem.empty()) return trouble(jail.problem);
 
     judge::Judging judging;
@@ -193,16 +275,17 @@ int judge_all(const judge::Options& options) {
     judging.jail = jail.path;
     judging.cases_fd = setup.cases.fd;
     judging.results_fd = setup.results.fd;
-    judging.results = setup.results.path;
+    judging.results = runner::printable(setup.results.path);
     if (options.sandbox)
-        judging.bubblewrap = judge::bubblewrap_command(
-            {setup.bubblewrap, setup.root, jail.path, options.variables});
+        judging.bubblewrap = judge::bubblewrap_command({setup.bubblewrap, setup.root, jail.path, options.variables});
 
     // As root every run of the judging has the same two users of its own,
-    // taken once: no other run on the machine has them meanwhile.
+    // taken once: no other run on the machine has them meanwhile. Its
+    // keeper must reach the copies in the private folder.
     std::optional<runner::RunUsers> users;
     if (options.sandbox && ::geteuid() == 0) {
-        std::string problem;
+        std::string problem = judge::check_reachable(jail.path);
+        if (!problem.empty()) return trouble(problem);
         users = runner::take_run_users(
             options.first_uid > 0 ? static_cast<uid_t>(options.first_uid) : runner::kDefaultFirstUid, problem);
         if (!users) return trouble(problem);
@@ -213,41 +296,40 @@ int judge_all(const judge::Options& options) {
     bool judge_error = false, stopped = false;
     const std::vector<judge::Case>& cases = setup.cases.cases;
     for (std::size_t i = 0; i < cases.size(); ++i) {
+        if (signal_pending(signals)) return kTrouble;
         if (stopped) {
+            // What an earlier judging left for this case is no result of this one.
+            (void)judge::clear_case_results(judging, cases[i]);
             rows.push_back(not_judged(cases[i]));
-            print(judge::row_lines(rows.back()));
+            if (!table.add(rows.back(), false, {})) return trouble("cannot write standard output");
             continue;
         }
         progress(i + 1, cases.size(), cases[i].shown);
         const judge::Outcome outcome = judge::judge_case(judging, cases[i], signals);
         clear_progress();
         if (outcome.interrupted || signal_pending(signals)) return kTrouble;
-        // The first run shows that the sandbox works, and what the
-        // machine's groups hold for the limits line: a runner that could
+        // The first run shows that the sandbox works: a runner that could
         // not run it at all means no case can be judged.
-        if (i == 0) {
-            if (outcome.run_failed && options.sandbox)
-                return trouble("the sandbox cannot start (are user namespaces allowed?): " + outcome.reason);
-            print("results: " + setup.results.path + "\n");
-            print(judge::limits_line(options, outcome.whole_run, user_name(), ::geteuid() == 0));
-            print(judge::header_line());
-        }
+        if (i == 0 && outcome.run_failed && options.sandbox)
+            return trouble("the sandbox cannot start (are user namespaces allowed?): " + outcome.reason);
         rows.push_back({cases[i].shown, outcome});
-        print(judge::row_lines(rows.back()));
-        std::fflush(stdout);
+        if (!table.add(rows.back(), outcome.ran, outcome.whole_run)) return trouble("cannot write standard output");
         if (outcome.judge_error) {
             judge_error = true;
             std::fprintf(stderr, "%s: case %s: %s\n", kName, cases[i].shown.c_str(), outcome.reason.c_str());
         }
         stopped = options.stop_at_first && outcome.score != judge::kFullScore;
     }
-    print(judge::total_line(rows));
+    if (!table.finish() || !table.output().print(judge::total_line(rows))) return trouble("cannot write standard output");
+    if (signal_pending(signals)) return kTrouble;
     bool all_correct = true;
     for (const judge::Row& row : rows) all_correct = all_correct && row.outcome.score == judge::kFullScore;
     const int status = judge_error ? kTrouble : all_correct ? kAllCorrect : kSomeNot;
-    if (!options.json.empty() && !write_json(options.json, judge::json_text(setup.results.path, rows, status)))
+    // Written beside its name and renamed over it: a link planted there is
+    // replaced, never written through.
+    if (!options.json.empty() &&
+        !judge::write_replacing(options.json, judge::json_text(runner::printable(setup.results.path), rows, status)))
         return trouble("cannot write " + options.json);
-    if (std::fflush(stdout) != 0) return trouble("cannot write standard output");
     return status;
 }
 

@@ -26,6 +26,19 @@ std::string real_path(const std::string& path) {
     return ::realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
 }
 
+// A path's real form where it may not exist yet: its folder's real path
+// and its own name.
+std::string real_path_to_be(const std::string& path) {
+    const std::string real = real_path(path);
+    if (!real.empty()) return real;
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+    const std::size_t slash = trimmed.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : trimmed.substr(0, slash);
+    const std::string real_folder = real_path(folder);
+    return real_folder.empty() ? std::string() : real_folder + "/" + trimmed.substr(slash + 1);
+}
+
 bool is_inside(const std::string& path, const std::string& folder) {
     if (folder == "/") return true;
     return path == folder || (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
@@ -42,11 +55,15 @@ bool in_system_folder(const std::string& path) {
 // inside it: those on PATH and where the package and `cmake --install`
 // put them, links resolved on the host's own root.
 std::vector<std::string> reference_tools(const std::string& root) {
+    // Beside the judge too: installed with it, under any prefix.
+    const std::string own = real_path("/proc/self/exe");
+    const std::string own_folder = own.substr(0, own.rfind('/') + 1);
     std::vector<std::string> candidates;
     for (const char* tool : kReferenceTools) {
         const std::string found = find_on_path(tool);
         if (!found.empty()) candidates.push_back(found);
         for (const char* folder : kToolFolders) candidates.push_back(std::string(folder) + tool);
+        if (root.empty() && !own_folder.empty()) candidates.push_back(own_folder + tool);
     }
     std::vector<std::string> hidden;
     for (const std::string& tool : candidates) {
@@ -117,27 +134,41 @@ std::string resolve_root(const std::string& root, std::string& problem) {
     return resolved == "/" ? std::string() : resolved;
 }
 
-std::string check_cases_hidden(const std::string& cases, const std::string& root) {
-    const std::string real_cases = real_path(cases);
+// The system folder that the sandbox shows and that holds the real path,
+// or empty.
+std::string shown_folder_holding(const std::string& real, const std::string& root) {
     for (const char* folder : kSystemFolders) {
         const std::string shown = real_path(root + "/" + folder);
-        if (!shown.empty() && is_inside(real_cases, shown))
-            return "the cases folder " + cases + " is inside /" + folder + ", which the sandbox shows to the program";
+        if (!real.empty() && !shown.empty() && is_inside(real, shown)) return folder;
     }
     return {};
 }
 
-// A path's real form where it may not exist yet: its folder's real path
-// and its own name.
-std::string real_path_to_be(const std::string& path) {
-    const std::string real = real_path(path);
-    if (!real.empty()) return real;
-    std::string trimmed = path;
-    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
-    const std::size_t slash = trimmed.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : trimmed.substr(0, slash);
-    const std::string real_folder = real_path(folder);
-    return real_folder.empty() ? std::string() : real_folder + "/" + trimmed.substr(slash + 1);
+std::string check_cases_hidden(const std::string& cases, const std::string& root) {
+    const std::string folder = shown_folder_holding(real_path(cases), root);
+    if (folder.empty()) return {};
+    return "the cases folder " + cases + " is inside /" + folder + ", which the sandbox shows to the program";
+}
+
+std::string check_results_hidden(const std::string& results, const std::string& root) {
+    const std::string folder = shown_folder_holding(real_path_to_be(results), root);
+    if (folder.empty()) return {};
+    return "the results folder " + results + " would be inside /" + folder +
+           ", which the sandbox shows to the program (give another with -d, or set TMPDIR)";
+}
+
+std::string check_reachable(const std::string& folder) {
+    std::string path = folder;
+    while (!path.empty()) {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0) return "cannot read the folder " + path;
+        if ((info.st_mode & S_IXOTH) == 0)
+            return "the runs' users cannot reach the private folder " + folder + ": " + path +
+                   " is closed to others (set TMPDIR to a folder they may pass through)";
+        const std::size_t slash = path.rfind('/');
+        path = slash == std::string::npos || slash == 0 ? (path == "/" ? "" : "/") : path.substr(0, slash);
+    }
+    return {};
 }
 
 std::string check_results_apart(const std::string& results, const std::string& cases) {

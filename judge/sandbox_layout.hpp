@@ -32,6 +32,14 @@ std::string resolve_root(const std::string& root, std::string& problem);
 // solutions.
 std::string check_cases_hidden(const std::string& cases, const std::string& root);
 
+// The same for the results folder (made or to be made): a later run would
+// read the earlier cases' reports, which quote their solutions.
+std::string check_results_hidden(const std::string& results, const std::string& root);
+
+// Why the runs' users (not the caller) cannot reach the private folder,
+// or empty: every folder on its way must let others pass.
+std::string check_reachable(const std::string& folder);
+
 // Why the results folder may not be used for these cases, or empty: it may
 // not lie inside the cases folder, which is never written.
 std::string check_results_apart(const std::string& results, const std::string& cases);

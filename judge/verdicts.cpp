@@ -22,9 +22,28 @@ std::string errors_tail(const std::string& errors_start) {
     return "; standard error: " + adapter::shown_text(first, cut);
 }
 
-Outcome with(Outcome outcome, std::string verdict, std::string reason) {
+// A reason reaches a terminal and a table: its bytes beyond ASCII (the
+// program's, already shown printable) as \xHH too, so that no
+// right-to-left mark or invisible character reorders or hides a part.
+std::string ascii(const std::string& text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string shown;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            shown += c;
+        } else {
+            shown += "\\x";
+            shown += kHex[byte >> 4];
+            shown += kHex[byte & 0xf];
+        }
+    }
+    return shown;
+}
+
+Outcome with(Outcome outcome, std::string verdict, const std::string& reason) {
     outcome.verdict = std::move(verdict);
-    outcome.reason = std::move(reason);
+    outcome.reason = ascii(reason);
     return outcome;
 }
 
@@ -71,10 +90,10 @@ Outcome decide(const runner::RunResult& run, const std::optional<adapter::Judgem
     outcome.whole_run = run.whole_run;
     if (run.status == Status::kInternalError) {
         outcome.judge_error = true;
-        outcome.interrupted = run.message == "the judge was interrupted";
-        outcome.run_failed = !outcome.interrupted;
+        outcome.run_failed = true;
         return with(outcome, "Judge error", runner::printable(run.message));
     }
+    outcome.ran = true;
     // Whatever the program did after, a kill by the out-of-memory killer
     // means the run went over its memory.
     if (run.oom_killed)

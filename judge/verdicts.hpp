@@ -20,6 +20,7 @@ struct Outcome {
     std::string reason;     // one printable line; empty for a correct case
     bool judge_error = false;
     bool interrupted = false;
+    bool ran = false;                 // the program was run (whole_run tells what held)
     bool run_failed = false;          // the runner could not run the program at all
     runner::WholeRunLimits whole_run; // what the run's groups held
 };

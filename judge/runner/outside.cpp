@@ -326,6 +326,9 @@ void Run::child() {
     int error = enter_sandbox_user();
     if (error == 0) {
         reset_signals();
+        // Out of the caller's process group: a Ctrl-C on the terminal
+        // reaches the runner, which ends the run in order, not bubblewrap.
+        (void)::setpgid(0, 0);
         std::vector<std::string> words = bubblewrap_words();
         std::vector<char*> argv;
         for (std::string& word : words) argv.push_back(word.data());
@@ -711,7 +714,7 @@ RunResult Run::go() {
     drain();
     RunResult outcome = result();
     // A group left behind costs the host, not the verdict: said, not judged.
-    if (!groups_.remove()) std::fprintf(stderr, "judge_runner: %s\n", groups_.problems().c_str());
+    if (!groups_.remove()) std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, groups_.problems().c_str());
     if (users_ && !options_.users) release_run_users(*users_);
     if (::close(output_) != 0 || ::close(errors_) != 0) return internal_error("cannot write the output files");
     return outcome;

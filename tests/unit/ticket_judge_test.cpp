@@ -2,21 +2,24 @@
 // gets, the rows, total and JSON it prints, and what it refuses before
 // anything runs (the program, the cases folder and where it lies).
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "cases.hpp"
+#include "results_folder.hpp"
 #include "options.hpp"
 #include "outside.hpp"
-#include "report.hpp"
+#include "table.hpp"
 #include "sandbox_layout.hpp"
 #include "verdicts.hpp"
 
@@ -240,9 +243,23 @@ TEST(Verdicts, MemoryIsTheWholeRunsWhereMeasured) {
     EXPECT_EQ(judge::decide(run, compared(adapter::Verdict::kCorrect), "", kLimits).memory_kib, 81 * 1024);
 }
 
-TEST(Verdicts, AnInterruptedRunIsTold) {
-    EXPECT_TRUE(judge::decide(internal("the judge was interrupted"), std::nullopt, "", kLimits).interrupted);
-    EXPECT_FALSE(judge::decide(internal("cannot fork"), std::nullopt, "", kLimits).interrupted);
+// A run the runner could not make at all is told apart from one that ran:
+// on the first case it means no case can be judged, and only a run that
+// ran says what the machine's groups held.
+TEST(Verdicts, ARunThatCouldNotBeMadeIsTold) {
+    const judge::Outcome failed = judge::decide(internal("cannot fork"), std::nullopt, "", kLimits);
+    EXPECT_TRUE(failed.run_failed);
+    EXPECT_FALSE(failed.ran);
+    const judge::Outcome ran = judge::decide(killed_by(SIGSEGV), std::nullopt, "", kLimits);
+    EXPECT_FALSE(ran.run_failed);
+    EXPECT_TRUE(ran.ran);
+}
+
+// Past ASCII every byte of a reason is escaped: a right-to-left mark in
+// the program's standard error cannot reorder the line.
+TEST(Verdicts, ReasonsAreAscii) {
+    const judge::Outcome outcome = judge::decide(exited(1), std::nullopt, "ok \xe2\x80\xae" "desrever\n", kLimits);
+    EXPECT_NE(outcome.reason.find("ok \\xe2\\x80\\xaedesrever"), std::string::npos) << outcome.reason;
 }
 
 TEST(Verdicts, SignalsAreNamedAsKillListsThem) {
@@ -276,6 +293,13 @@ TEST(Table, AReasonUnderEveryCaseNotCorrect) {
               "    3000 ms of wall clock\n");
 }
 
+// A name wider than its column keeps every other column, whole.
+TEST(Table, ALongNameKeepsTheRow) {
+    const std::string name(1020, 'n');
+    EXPECT_EQ(judge::row_lines(row(name.c_str(), "Correct solution", 10, 7, 2048, "")),
+              name + " Correct solution               10      12 ms       7 ms     2.0 MiB\n");
+}
+
 TEST(Table, TotalNamesTheSlowestCaseAndThePeakMemory) {
     const std::vector<judge::Row> rows = {row("a", "Correct solution", 10, 7, 4096, ""),
                                           row("b", "Time limit (CPU)", 0, 900, 1024, "x"),
@@ -289,7 +313,7 @@ TEST(Table, LimitsSayWhereMemoryIsHeld) {
     const std::string grouped = judge::limits_line(options, {true, true, true}, "root", true);
     EXPECT_NE(grouped.find("10 s CPU for the whole run and 21 s wall clock; 256 MiB memory for the whole run;"),
               std::string::npos) << grouped;
-    EXPECT_NE(grouped.find("every run as users of its own"), std::string::npos);
+    EXPECT_NE(grouped.find("every run as users of the judging's own"), std::string::npos);
     const std::string alone = judge::limits_line(options, {}, "judge", false);
     EXPECT_NE(alone.find("256 MiB address space per process (no memory control group here"), std::string::npos)
         << alone;
@@ -409,6 +433,55 @@ TEST_F(Folder, CasesInsideAShownSystemFolderAreRefused) {
     EXPECT_NE(judge::check_cases_hidden(root + "/usr/cases", root).find("is inside /usr"), std::string::npos);
     EXPECT_EQ(judge::check_cases_hidden(dir_ + "/cases", root), "");
     EXPECT_NE(judge::check_cases_hidden("/usr/share", "").find("is inside /usr"), std::string::npos);
+}
+
+TEST_F(Folder, ResultsMayNotBeShownToThePrograms) {
+    folder("root");
+    folder("root/usr");
+    const std::string root = dir_ + "/root";
+    EXPECT_NE(judge::check_results_hidden(root + "/usr/results", root).find("would be inside /usr"), std::string::npos);
+    EXPECT_EQ(judge::check_results_hidden(dir_ + "/results", root), "");
+}
+
+TEST_F(Folder, NoCaseOfTheResultsMayBeTheCasesFolder) {
+    folder("nest");
+    folder("nest/cases");
+    make_case("nest/cases/cases");
+    const judge::CasesFolder cases = judge::open_cases(dir_ + "/nest/cases");
+    ASSERT_EQ(cases.problem, "");
+    const int nest = ::open((dir_ + "/nest").c_str(), O_RDONLY | O_DIRECTORY);
+    const int cases_fd = ::open((dir_ + "/nest/cases").c_str(), O_RDONLY | O_DIRECTORY);
+    EXPECT_NE(judge::check_no_case_is_the_cases(nest, cases).find("is the cases folder itself"), std::string::npos);
+    EXPECT_EQ(judge::check_no_case_is_the_cases(cases_fd, cases), "");
+    ::close(nest);
+    ::close(cases_fd);
+    ::close(cases.fd);
+}
+
+// Another user's link, or a hard link to a file of the caller's, where the
+// judge writes a file: replaced, never written through.
+TEST_F(Folder, AFileIsWrittenByReplacingItsName) {
+    const std::string victim = file("victim", "kept\n");
+    const std::string link = dir_ + "/link.json", hard = dir_ + "/hard.json";
+    ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::link(victim.c_str(), hard.c_str()), 0);
+    EXPECT_TRUE(judge::write_replacing(link, "{}\n"));
+    EXPECT_TRUE(judge::write_replacing(hard, "{}\n"));
+    std::ifstream kept(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept\n");
+    std::ifstream written(link);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), "{}\n");
+    struct stat info {};
+    ASSERT_EQ(::lstat(link.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+}
+
+TEST_F(Folder, AResultsFolderThatIsALinkIsRefused) {
+    folder("elsewhere");
+    ASSERT_EQ(::symlink((dir_ + "/elsewhere").c_str(), (dir_ + "/results").c_str()), 0);
+    const judge::ResultsFolder results = judge::open_results(dir_ + "/results");
+    EXPECT_NE(results.problem.find("is not a folder (a link is not taken)"), std::string::npos) << results.problem;
+    if (results.fd >= 0) ::close(results.fd);
 }
 
 TEST_F(Folder, ResultsMayNotLieInsideTheCases) {

@@ -1,4 +1,4 @@
-#include "report.hpp"
+#include "table.hpp"
 
 #include <algorithm>
 
@@ -7,14 +7,19 @@ namespace judge {
 namespace {
 
 // The verdict column fits the longest verdict, "Run error (signal RTMIN+15)".
+std::string left(const std::string& text, std::size_t width) {
+    return text + std::string(width > text.size() ? width - text.size() : 0, ' ');
+}
+
+std::string right(const std::string& text, std::size_t width) {
+    return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
+}
+
+// A name wider than its column pushes the rest along, whole.
 std::string columns(const std::string& name, const std::string& verdict, const std::string& score,
                     const std::string& time, const std::string& cpu, const std::string& memory) {
-    char line[1024];
-    std::snprintf(line, sizeof line, "%-24s %-27s %5s %10s %10s %11s\n", name.c_str(), verdict.c_str(), score.c_str(),
-                  time.c_str(), cpu.c_str(), memory.c_str());
-    std::string text = line;
-    if (text.size() == sizeof line - 1) text.back() = '\n';  // a name longer than a line: cut
-    return text;
+    return left(name, 24) + " " + left(verdict, 27) + " " + right(score, 5) + " " + right(time, 10) + " " +
+           right(cpu, 10) + " " + right(memory, 11) + "\n";
 }
 
 std::string memory_words(const Options& options, const runner::WholeRunLimits& whole_run) {
@@ -43,7 +48,7 @@ std::string limits_line(const Options& options, const runner::WholeRunLimits& wh
     if (!options.sandbox) return "limits: " + times + "no sandbox: the program runs as " + user + ", with its files\n";
     const std::int64_t scratch_files = options.output_mib * 1024 * 1024 / 4096;
     const std::string users =
-        root ? "every run as users of its own" : "every run as " + user + ", sharing its per-user limits with the others";
+        root ? "every run as users of the judging's own" : "every run as " + user + ", sharing its per-user limits with the others";
     return "limits: " + times + "/work, /tmp and /dev/shm " + std::to_string(options.output_mib) + " MiB and " +
            std::to_string(scratch_files) + " files each; " + std::to_string(options.processes) + " processes; " +
            std::to_string(options.files) + " descriptors per process; " + users + "\n";
@@ -68,10 +73,8 @@ std::string total_line(const std::vector<Row>& rows) {
         if (!slowest || row.outcome.cpu_ms > slowest->outcome.cpu_ms) slowest = &row;
         if (!largest || row.outcome.memory_kib > largest->outcome.memory_kib) largest = &row;
     }
-    char line[256];
     const std::string total = std::to_string(score) + "/" + std::to_string(rows.size() * kFullScore);
-    std::snprintf(line, sizeof line, "%-24s %-27s %5s", "total", "", total.c_str());
-    std::string text = line;
+    std::string text = left("total", 24) + " " + left("", 27) + " " + right(total, 5);
     if (slowest)
         text += "  slowest: " + slowest->shown + " (" + std::to_string(slowest->outcome.cpu_ms) +
                 " ms CPU); peak memory: " + mebibytes(largest->outcome.memory_kib) + " (" + largest->shown + ")";
