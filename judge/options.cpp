@@ -49,7 +49,8 @@ struct Reader {
         std::string text;
         if (!value(name, text)) return false;
         out = runner::parse_milliseconds(text);
-        if (out <= 0) return fail("not a time in seconds above 0, with at most three decimals: '" + text + "'");
+        if (out <= 0)
+            return fail("not a time in seconds above 0 and at most a day, with at most three decimals: '" + text + "'");
         return true;
     }
 
@@ -113,7 +114,13 @@ struct Reader {
                 operands.insert(operands.end(), words.begin() + static_cast<std::ptrdiff_t>(at) + 1, words.end());
                 break;
             }
-            if (word.size() > 1 && word[0] == '-' && operands.empty()) {
+            if (word.size() > 1 && word[0] == '-') {
+                // After PROGRAM an option would be taken for an operand;
+                // a program whose name starts with '-' comes after "--".
+                if (!operands.empty()) {
+                    fail("options come before PROGRAM and CASES_DIR: " + word);
+                    return;
+                }
                 if (!option(word)) return;
                 continue;
             }
