@@ -136,9 +136,18 @@ struct Setup {
 // The results folder, as it will be: the one given, or one to be made in
 // the temporary folder.
 std::string results_to_be(const judge::Options& options) {
-    if (!options.results.empty()) return options.results;
-    const char* temporary = std::getenv("TMPDIR");
-    return std::string(temporary && *temporary ? temporary : "/tmp") + "/ticket_judge.new";
+    return options.results.empty() ? judge::temporary_folder() + "/ticket_judge.new" : options.results;
+}
+
+// Neither the results nor the judge's private folder may be made in the
+// cases folder.
+std::string check_apart_from_cases(const judge::Options& options) {
+    std::string problem = judge::check_results_apart(judge::temporary_folder() + "/judge.new", options.cases,
+                                                     "the temporary folder " + judge::temporary_folder() + " (TMPDIR)");
+    if (problem.empty())
+        problem = judge::check_results_apart(results_to_be(options), options.cases,
+                                             "the results folder " + results_to_be(options));
+    return problem;
 }
 
 Setup check_setup(const judge::Options& options) {
@@ -164,10 +173,8 @@ Setup check_setup(const judge::Options& options) {
             setup.problem = judge::check_results_hidden(results_to_be(options), setup.root);
         if (!setup.problem.empty()) return setup;
     }
-    if (!options.results.empty()) {
-        setup.problem = judge::check_results_apart(options.results, options.cases);
-        if (!setup.problem.empty()) return setup;
-    }
+    setup.problem = check_apart_from_cases(options);
+    if (!setup.problem.empty()) return setup;
     setup.results = judge::open_results(options.results);
     setup.problem = setup.results.problem;
     if (setup.problem.empty())

@@ -171,16 +171,20 @@ std::string check_reachable(const std::string& folder) {
     return {};
 }
 
-std::string check_results_apart(const std::string& results, const std::string& cases) {
+std::string check_results_apart(const std::string& results, const std::string& cases, const std::string& what) {
     const std::string real_results = real_path_to_be(results);
     if (!real_results.empty() && is_inside(real_results, real_path(cases)))
-        return "the results folder " + results + " is inside the cases folder, which is never written";
+        return what + " is inside the cases folder, which is never written";
     return {};
 }
 
-Jail make_jail(const std::string& program) {
+std::string temporary_folder() {
     const char* temporary = std::getenv("TMPDIR");
-    std::string pattern = std::string(temporary && *temporary ? temporary : "/tmp") + "/judge.XXXXXX";
+    return temporary && *temporary ? temporary : "/tmp";
+}
+
+Jail make_jail(const std::string& program) {
+    std::string pattern = temporary_folder() + "/judge.XXXXXX";
     Jail jail;
     if (!::mkdtemp(pattern.data())) {
         jail.problem = "cannot make a private folder in " + pattern.substr(0, pattern.rfind('/'));

@@ -42,7 +42,11 @@ std::string check_reachable(const std::string& folder);
 
 // Why the results folder may not be used for these cases, or empty: it may
 // not lie inside the cases folder, which is never written.
-std::string check_results_apart(const std::string& results, const std::string& cases);
+// what names the folder in the message.
+std::string check_results_apart(const std::string& results, const std::string& cases, const std::string& what);
+
+// The folder the judge makes its own folders in: TMPDIR, else /tmp.
+std::string temporary_folder();
 
 // The judge's private folder: in sandbox/, the program's copy and the
 // judge's own (the sandbox's first process), both read-only and seen by the

@@ -1,23 +1,27 @@
 #!/bin/sh
-# The runner's own edges (examples/runner/), each seen where a verdict
+# The runner's own edges (judge/runner/), each seen where a verdict
 # alone would hide it: the state a program starts in (signals, limits,
 # capabilities); an orphan left asleep ending with the run; memory and
 # processes limited for the whole run; the CPU time cut at the limit plus
-# a poll's worth; output and errors kept to their caps; SIGHUP, SIGINT
+# a poll's worth; the wall clock and the CPU time apart, in fractions of
+# a second; output and errors kept to their caps; SIGHUP, SIGINT
 # and SIGTERM to the runner; what a program left in its pipes read to the
 # end; no control group of a run left behind; and no process either.
 #
-# Most runs call `judge_runner run` directly, as judge.sh's run_program
-# does, for the meta file and the output files that judge.sh removes;
-# the runner (and bubblewrap) are found on PATH. Leftovers are found by
-# executable: every program here is built with an identifier of this run,
-# so only this run's own processes can match its bytes, and only those
-# are ever ended.
+# Most runs call `judge_runner run` (the judge's runner on its own)
+# directly, in a sandbox laid out as ticket_judge lays out a case's, for
+# the meta file and the output files as the runner writes them; the
+# runner (and bubblewrap) are found on PATH, ticket_judge, for the one
+# case it judges, in TICKET_JUDGE (else on PATH). Leftovers are found by
+# executable: every program here is built with an identifier of this
+# run, so only this run's own processes can match its bytes, and only
+# those are ever ended.
 #   runner_edges.sh EXAMPLES_DIR ANSWER_CHECKER
 set -eu
 . "$(dirname "$0")/checks.sh"
 examples=$1 checker=$2
 here=$(cd "$(dirname "$0")" && pwd)
+judge=${TICKET_JUDGE:-ticket_judge}
 runner=$(command -v judge_runner) || {
     echo "FAIL judge_runner is not on PATH"
     exit 1
@@ -27,17 +31,29 @@ bwrap=$(command -v bwrap) || {
     exit 1
 }
 
-# bubblewrap's user namespace options where judge.sh of the same tree
-# gives them (a runner that makes the run's users gives them itself).
+# bubblewrap's user namespace options where the judge of the same tree
+# gives them itself (judge/*.cpp, beside its runner); a runner that makes
+# the run's users gives them itself (judge/runner/outside.cpp).
 bwrap_users=
-if grep -q -- '--disable-userns' "$examples/judge.sh"; then
+if grep -qs -- '--disable-userns' "$examples"/../judge/*.cpp; then
     bwrap_users="--unshare-user --disable-userns --uid 65534 --gid 65534"
 fi
 
-# The limits of a run unless a row says otherwise: judge.sh's with -t 2 -o 1.
+# What the machine's control groups give a run: memory, processes, CPU.
+"$runner" probe >"$work/probe" &
+own_runners="$! "
+wait "$!"
+probe=$(cat "$work/probe")
+case $probe in
+*memory*) memory_promised=yes ;;
+*) memory_promised=no ;;
+esac
+
+# The limits of a run unless a row says otherwise: ticket_judge's with
+# -t 2 -w 2 -o 1 (the runner's wall clock is its CPU limit unless told).
 time_limit=2 memory_bytes=$((256 << 20)) output_limit=$((1 << 20)) errors_limit=65536 processes=64
-# What the sandbox is shown (readable by every user, as judge.sh's own
-# folder): the runner as its first process, and each program.
+# What the sandbox is shown (readable by every user, as the judge's
+# private folder): the runner as its first process, and each program.
 box="$work/box"
 mkdir "$box"
 chmod 711 "$work"
@@ -54,7 +70,6 @@ run_groups() {
 }
 run_groups >"$work/groups_before"
 
-own_runners=
 run_id="$$-$(date +%s%N)"
 built=
 build() { # NAME SOURCE [CC_OPTIONS...]
@@ -64,7 +79,11 @@ build() { # NAME SOURCE [CC_OPTIONS...]
     built="$built $name"
 }
 answer=$(sed -e 's/.*/"&\\n"/' "$work/cases/worked/solution" | tr -d '\n')
-build start_state edge_start_state.c -DMEMORY_BYTES=$((64 << 20)) -DPROCESSES=5
+# Where a memory group holds the run's memory, no process has an address
+# space limit as well.
+start_space=$((64 << 20))
+[ "$memory_promised" = no ] || start_space=0
+build start_state edge_start_state.c -DMEMORY_BYTES=$start_space -DPROCESSES=5
 build start_state_bare edge_start_state.c -DMEMORY_BYTES=$((64 << 20)) -DWITHOUT_SANDBOX
 build answer_and_sleeper edge_answer_and_sleeper.c -DANSWER="$answer"
 build memory_in_four edge_touch_memory.c -DCHILDREN=4 -DEACH_MIB=25
@@ -82,7 +101,7 @@ leftovers() { running_built "$box"; }
 
 
 # start_run NAME [RUNNER_OPTIONS...]: starts the runner in the background
-# on the program built as NAME, in the sandbox as judge.sh lays it out
+# on the program built as NAME, in the sandbox as ticket_judge lays it out
 # (NAME ending in _bare: without it), with the meta file, output and
 # errors in $work/run/; later options override the limits above. Sets
 # runner_pid.
@@ -179,10 +198,18 @@ milliseconds() {
     echo $((${1%.*} * 1000 + 1${1#*.} - 1000))
 }
 
+# meta_ms KEY: the last run's KEY (seconds) as whole milliseconds, 0 when
+# its meta file has none.
+meta_ms() {
+    value=$(meta_value "$1")
+    milliseconds "${value:-0.000}"
+}
+
 # The state the program starts in: signals at their defaults and none
 # blocked (the runner itself ignores SIGPIPE and blocks the signals it
 # reads, and the first process blocks SIGCHLD), RLIMIT_AS the memory
-# limit, RLIMIT_CORE 0, and in the sandbox a process limit, 64
+# limit (in the sandbox, where a memory group holds the run's memory:
+# none), RLIMIT_CORE 0, and in the sandbox a process limit, 64
 # descriptors and no capability anywhere, even in the first process.
 for row in "start_state --memory $((64 << 20)) --processes 5" "start_state_bare --memory $((64 << 20))"; do
     # shellcheck disable=SC2086 # a row: a name and its options
@@ -195,11 +222,11 @@ done
 status=0
 run_groups >"$work/groups_before_judge"
 started=$(date +%s%N)
-sh "$examples/judge.sh" -t 5 -o 1 -c "$checker" "$box/answer_and_sleeper" "$work/cases" >"$work/table" 2>&1 ||
+"$judge" -t 5 -w 5 -o 1 -d "$work/results" "$box/answer_and_sleeper" "$work/cases" >"$work/table" 2>&1 ||
     status=$?
 elapsed=$((($(date +%s%N) - started) / 1000000))
-# The groups made meanwhile are its runners' (the judge's runners are not
-# this script's children: their pids are not known here).
+# The groups made meanwhile are the judge's runs' (named after processes
+# that are not this script's children).
 run_groups | comm -13 "$work/groups_before_judge" - >"$work/groups_of_judge"
 if [ "$status" -ne 0 ] || ! grep -Eq '^worked +Correct solution +10 ' "$work/table" || [ "$elapsed" -gt 2500 ]; then
     fail "answer_and_sleeper: exit $status after $elapsed ms, wanted Correct solution within 2.5 s: $(cat "$work/table")"
@@ -208,26 +235,19 @@ else
 fi
 no_leftovers answer_and_sleeper
 
-# Memory for the whole run: 100 MiB under -m 64, in one process
-# (stopped by its address space already) and in four of 25 MiB (stopped by
-# the memory group alone). Wherever the probe promises memory, and as root
-# wherever a memory hierarchy (v1) is mounted read-write, the group must
-# be there, never skipped: the meta file's cg-mem line, a peak no higher
-# than the limit.
+# Memory for the whole run: 100 MiB under -m 64, in one process and in
+# four of 25 MiB. Wherever the probe promises memory, and as root wherever
+# a memory hierarchy (v1) is mounted read-write, the group must be there,
+# never skipped: the meta file's cg-mem line, a peak no higher than the
+# limit, and both runs ended by the out-of-memory killer (cg-oom-killed,
+# the judge's "Memory limit"), the group being the only memory limit.
+# Without a group, the one process is stopped by its address space.
 memory_hierarchy=no
 if [ "$(id -u)" -eq 0 ] &&
     awk '$3 == "cgroup" && $4 ~ /(^|,)memory(,|$)/ && $4 ~ /(^|,)rw(,|$)/ { found = 1 } END { exit !found }' \
         /proc/self/mounts; then
     memory_hierarchy=yes
 fi
-"$runner" probe >"$work/probe" &
-own_runners="$own_runners $!"
-wait "$!"
-probe=$(cat "$work/probe")
-case $probe in
-*memory*) memory_promised=yes ;;
-*) memory_promised=no ;;
-esac
 [ "$memory_hierarchy" = no ] || [ "$memory_promised" = yes ] ||
     fail "the probe promises no memory limit ('$probe') though root has a memory hierarchy here"
 for name in memory_in_one memory_in_four; do
@@ -239,6 +259,8 @@ for name in memory_in_one memory_in_four; do
             fail "$name: the memory limit is promised, but the meta file has no cg-mem line: '$meta'"
         elif [ "$peak" -gt 65536 ]; then
             fail "$name: the run's memory peaked at $peak KiB, above its limit of 65536 KiB"
+        elif [ "$(meta_value cg-oom-killed)" != 1 ]; then
+            fail "$name: not ended by the out-of-memory killer under its group's limit: '$meta'"
         fi
     else
         echo "     $name: no memory control group here (as $(id -un)): the whole run's memory is not limited"
@@ -274,7 +296,7 @@ esac
 no_leftovers count_processes
 
 # Four spinning processes under -t 2: the runner reads the group's CPU
-# time every 20 ms (kGroupPollUs in examples/runner/outside.cpp), in
+# time every 20 ms (kGroupPollUs in judge/runner/outside.cpp), in
 # which four processes use 80 ms; with 10 ms each (40 ms) for the stop to
 # reach them (the runner's wake-up, the first process's kill, their end),
 # no run may be charged more than 2 s + 4 x 20 ms + 40 ms = 2.120 s. Each
@@ -305,6 +327,37 @@ case $probe in
 *) echo "skipped four_spinners: no CPU accounting group here (as $(id -un))" ;;
 esac
 no_leftovers four_spinners
+
+# The two clocks apart: --wall alone ends a sleeper, at its own time,
+# though its CPU limit is far off; --time with decimals ends spinners at
+# its fraction of a second (and a poll's worth, as above), though their
+# wall clock is far off.
+run marked_sleep --time 5 --wall 0.5
+wall_ms=$(meta_ms time-wall)
+if ! printf '%s\n' "$meta" | grep -q 'status:TO' || [ "$(meta_value message)" != "wall clock limit" ] ||
+    [ "$wall_ms" -lt 500 ] || [ "$wall_ms" -gt 1100 ]; then
+    fail "marked_sleep under --time 5 --wall 0.5: '$meta', wanted the wall clock limit after 0.5 to 1.1 s"
+else
+    echo "ok   marked_sleep under --time 5 --wall 0.5: the wall clock limit after $wall_ms ms"
+fi
+no_leftovers "marked_sleep under --wall"
+case $probe in
+*CPU*)
+    run four_spinners --time 0.5 --wall 5
+    cpu_ms=$(meta_ms time)
+    wall_ms=$(meta_ms time-wall)
+    spin_bound_ms=$((500 + 4 * 20 + 40))
+    if ! printf '%s\n' "$meta" | grep -q 'status:TO' || [ "$(meta_value message)" != "CPU time limit" ] ||
+        [ "$cpu_ms" -lt 500 ] || [ "$cpu_ms" -gt "$spin_bound_ms" ] || [ "$wall_ms" -ge 2000 ]; then
+        fail "four_spinners under --time 0.5 --wall 5: '$meta', wanted the CPU time limit at 500 to $spin_bound_ms ms"
+    else
+        echo "ok   four_spinners under --time 0.5 --wall 5: the CPU time limit at $cpu_ms ms" \
+            "($wall_ms ms of wall clock)"
+    fi
+    ;;
+*) echo "skipped four_spinners under --time 0.5: no CPU accounting group here (as $(id -un))" ;;
+esac
+no_leftovers "four_spinners under --time 0.5"
 
 # Flooded errors, then output: neither file is kept past its cap.
 run flood
@@ -350,7 +403,7 @@ no_leftovers big_answer
 
 # No control group of this test's runs is left once its runner is gone:
 # a runner's group is named after its pid (those started here) or was made
-# while judge.sh ran (its runners). A runner removes its groups before it
+# while the judge ran (its runs'). A runner removes its groups before it
 # exits, so one whose runner is gone and that is still there was left
 # behind; it is removed here.
 run_groups | comm -13 "$work/groups_before" - | while IFS= read -r group; do

@@ -490,13 +490,13 @@ TEST_F(Folder, ResultsMayNotLieInsideTheCases) {
     folder("cases");
     folder("cases/results");
     folder("results");
-    EXPECT_NE(judge::check_results_apart(dir_ + "/cases/results", dir_ + "/cases").find("inside the cases folder"),
+    EXPECT_NE(judge::check_results_apart(dir_ + "/cases/results", dir_ + "/cases", "results").find("results is inside the cases folder"),
               std::string::npos);
-    EXPECT_EQ(judge::check_results_apart(dir_ + "/results", dir_ + "/cases"), "");
+    EXPECT_EQ(judge::check_results_apart(dir_ + "/results", dir_ + "/cases", "results"), "");
     // A folder the judge would make there is refused before it is made.
-    EXPECT_NE(judge::check_results_apart(dir_ + "/cases/new/", dir_ + "/cases").find("inside the cases folder"),
+    EXPECT_NE(judge::check_results_apart(dir_ + "/cases/new/", dir_ + "/cases", "results").find("inside the cases folder"),
               std::string::npos);
-    EXPECT_EQ(judge::check_results_apart(dir_ + "/new", dir_ + "/cases"), "");
+    EXPECT_EQ(judge::check_results_apart(dir_ + "/new", dir_ + "/cases", "results"), "");
 }
 
 }  // namespace

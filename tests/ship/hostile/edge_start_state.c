@@ -1,11 +1,12 @@
 /* Checks the state it starts in: every signal at its default action and
  * none blocked, no core files, and, when built with -DMEMORY_BYTES=N, an
- * address space of exactly N bytes. In the sandbox (unless built with
- * -DWITHOUT_SANDBOX) also: a finite process limit of at most PROCESSES + 2
- * (the program's processes and the sandbox's own two), 64 descriptors,
- * and no capability, neither its own nor, where it can see it, its first
- * process's. Exits with 3 when all is right, else with 0 after a line on
- * standard error for each thing that is not. */
+ * address space of exactly N bytes (N = 0: no address-space limit at all,
+ * as where a memory group holds the run's memory). In the sandbox (unless
+ * built with -DWITHOUT_SANDBOX) also: a finite process limit of at most
+ * PROCESSES + 2 (the program's processes and the sandbox's own two), 64
+ * descriptors, and no capability, neither its own nor, where it can see
+ * it, its first process's. Exits with 3 when all is right, else with 0
+ * after a line on standard error for each thing that is not. */
 #include <stdio.h>
 #include <string.h>
 #include <sys/resource.h>
@@ -61,9 +62,10 @@ int main(void) {
     if (core.rlim_cur != 0 || core.rlim_max != 0) note("core files allowed (RLIMIT_CORE not 0)");
 #ifdef MEMORY_BYTES
     const struct rlimit space = limit_of(RLIMIT_AS);
-    if (space.rlim_cur != (rlim_t)MEMORY_BYTES || space.rlim_max != (rlim_t)MEMORY_BYTES) {
-        fprintf(stderr, "RLIMIT_AS %llu/%llu, not the memory limit %llu\n", (unsigned long long)space.rlim_cur,
-                (unsigned long long)space.rlim_max, (unsigned long long)MEMORY_BYTES);
+    const rlim_t wanted = MEMORY_BYTES == 0 ? RLIM_INFINITY : (rlim_t)MEMORY_BYTES;
+    if (space.rlim_cur != wanted || space.rlim_max != wanted) {
+        fprintf(stderr, "RLIMIT_AS %llu/%llu, not %llu\n", (unsigned long long)space.rlim_cur,
+                (unsigned long long)space.rlim_max, (unsigned long long)wanted);
         wrong++;
     }
 #endif
