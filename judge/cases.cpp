@@ -59,15 +59,12 @@ int open_file_in(int folder, const char* name) {
 
 }  // namespace
 
-// A name as a row shows it: printable ASCII as itself, the backslash and
-// every other byte as \xHH, so that a name can neither act on a terminal
-// (a right-to-left mark among them) nor shift the table's columns.
-std::string shown_name(const std::string& name) {
+std::string escaped(const std::string& text, bool (*kept)(unsigned char)) {
     static constexpr char kHex[] = "0123456789abcdef";
     std::string shown;
-    for (const char c : name) {
+    for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte < 0x7f && c != '\\') {
+        if (kept(byte)) {
             shown += c;
         } else {
             shown += "\\x";
@@ -76,6 +73,13 @@ std::string shown_name(const std::string& name) {
         }
     }
     return shown;
+}
+
+// Printable ASCII as itself, the backslash and every other byte as \xHH,
+// so that a name can neither act on a terminal (a right-to-left mark among
+// them) nor shift the table's columns.
+std::string shown_name(const std::string& name) {
+    return escaped(name, [](unsigned char byte) { return byte >= 0x20 && byte < 0x7f && byte != '\\'; });
 }
 
 CasesFolder open_cases(const std::string& path) {

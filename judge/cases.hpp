@@ -23,6 +23,9 @@ struct CasesFolder {
 // `solution`, not links.
 CasesFolder open_cases(const std::string& path);
 
+// Text with every byte that `kept` refuses written as \xHH.
+std::string escaped(const std::string& text, bool (*kept)(unsigned char));
+
 // A name shown as printable ASCII, every other byte and the backslash as
 // \xHH.
 std::string shown_name(const std::string& name);

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "cases.hpp"
+
 namespace judge {
 
 namespace {
@@ -26,19 +28,7 @@ std::string errors_tail(const std::string& errors_start) {
 // program's, already shown printable) as \xHH too, so that no
 // right-to-left mark or invisible character reorders or hides a part.
 std::string ascii(const std::string& text) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string shown;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80) {
-            shown += c;
-        } else {
-            shown += "\\x";
-            shown += kHex[byte >> 4];
-            shown += kHex[byte & 0xf];
-        }
-    }
-    return shown;
+    return escaped(text, [](unsigned char byte) { return byte < 0x80; });
 }
 
 Outcome with(Outcome outcome, std::string verdict, const std::string& reason) {

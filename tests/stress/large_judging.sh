@@ -17,8 +17,9 @@ have_judge=yes
     have_judge=no
     echo "skipped the judgings: no judge at $judge"
 }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# The scratch folder and a process's own peak memory, as the ship tests
+# have them.
+. "$(dirname "$0")/../ship/checks.sh"
 limited() { (ulimit -v 65536 && exec "$@"); }
 # The judge's results folders are made here.
 chmod 711 "$work"
@@ -39,15 +40,8 @@ judge_ten_million() {
     mkdir -p "$work/cases/ten_million"
     mv "$work/input" "$work/solution" "$work/cases/ten_million/"
     "$judge" -m 64 -t 300 -o 512 -d "$work/results" "$bin/scorer/ticket_scorer" "$work/cases" >"$work/table" 2>&1 &
-    judging=$!
-    peak=0
-    while kill -0 "$judging" 2>/dev/null; do
-        now=$(awk '/^VmHWM:/ { print $2 }' "/proc/$judging/status" 2>/dev/null || true)
-        [ -z "$now" ] || [ "$now" -le "$peak" ] || peak=$now
-        sleep 0.2
-    done
-    status=0
-    wait "$judging" || status=$?
+    own_peak_kib "$!" >"$work/peak"
+    peak=$(cat "$work/peak")
     if [ "$status" -ne 0 ] || ! grep -Eq '^ten_million +Correct solution +10 ' "$work/table"; then
         echo "the judge on 10,000,000 tickets: exit $status"
         cat "$work/table"

@@ -8,6 +8,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "held_together.h"
+
 static const volatile char run_id[] = RUN_ID;
 
 // Writes `count` bytes of `byte` to `fd`; 0, or -1 when a write fails.
@@ -22,11 +24,7 @@ static int write_bytes(int fd, char byte, long count) {
 int main(void) {
     if (run_id[0] == '\0') return 9;
 #ifdef BURN_CPU
-    for (;;) {
-        struct timespec now;
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-        if (now.tv_sec + now.tv_nsec / 1e9 >= BURN_CPU) break;
-    }
+    burn_cpu(BURN_CPU);
 #endif
 #ifdef ERRORS
     if (write_bytes(2, 'e', ERRORS) != 0) return 4;

@@ -23,15 +23,9 @@
 #include <time.h>
 #include <unistd.h>
 
-static const volatile char run_id[] = RUN_ID;
+#include "../hostile/held_together.h"
 
-// Touches `mib` MiB; 0, or -1 when the memory is refused.
-static int touch_mib(size_t mib) {
-    volatile char* memory = malloc(mib << 20);
-    if (!memory) return -1;
-    for (size_t at = 0; at < mib << 20; at += 4096) memory[at] = 1;
-    return 0;
-}
+static const volatile char run_id[] = RUN_ID;
 
 int main(void) {
     if (run_id[0] == '\0') return 9;
@@ -40,11 +34,7 @@ int main(void) {
     }
 #endif
 #ifdef BURN_CPU
-    for (;;) {
-        struct timespec now;
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-        if (now.tv_sec + now.tv_nsec / 1e9 >= BURN_CPU) break;
-    }
+    burn_cpu(BURN_CPU);
 #endif
 #ifdef SLEEP
     sleep(SLEEP);
@@ -57,38 +47,7 @@ int main(void) {
     if (touch_mib(TOUCH_MIB) != 0) return 3;
 #endif
 #ifdef CHILDREN
-    {
-        int ready[2];
-        if (pipe(ready) != 0) return 4;
-        pid_t children[CHILDREN];
-        for (int i = 0; i < CHILDREN; i++) {
-            children[i] = fork();
-            if (children[i] == 0) {
-                if (touch_mib(CHILD_MIB) != 0) _exit(3);
-                (void)!write(ready[1], "", 1);
-                pause();
-                _exit(0);
-            }
-        }
-        close(ready[1]);
-        // A child that is refused or killed never says it is ready: the
-        // wait ends with the first child's end, or after 20 s.
-        int held = 0;
-        char byte;
-        struct pollfd watched = {ready[0], POLLIN, 0};
-        for (int waited = 0; held < CHILDREN && waited < 2000; waited++) {
-            if (poll(&watched, 1, 10) == 1 && read(ready[0], &byte, 1) == 1) {
-                held++;
-                continue;
-            }
-            if (waitpid(-1, NULL, WNOHANG) > 0) break;
-        }
-        for (int i = 0; i < CHILDREN; i++)
-            if (children[i] > 0) kill(children[i], SIGKILL);
-        while (wait(NULL) > 0) {
-        }
-        if (held != CHILDREN) return 3;
-    }
+    if (hold_in_children(CHILDREN, CHILD_MIB) != 0) return 3;
 #endif
 #ifdef CHILD_WITHOUT_END
     {
