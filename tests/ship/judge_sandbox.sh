@@ -261,10 +261,17 @@ WALL=5 expect fork_without_end 'Time limit \(CPU\)|Run error \([0-9]+\)'
 expect stop_itself 'Time limit \(wall clock\)'
 expect ptrace_first_process 'Time limit \(wall clock\)'
 expect ptrace_and_detach 'Time limit \(wall clock\)'
-# Stopped by the CPU time of its threads, long before the wall clock.
-WALL=5 expect cpu_in_threads 'Time limit \(CPU\)'
-[ "$(cpu_column)" -ge 1900 ] && [ "$(wall_column)" -lt 1900 ] ||
-    fail "cpu_in_threads: not stopped by its CPU time: $(grep '^worked ' "$work/table")"
+# Stopped by the CPU time of its threads, long before the wall clock:
+# that needs two CPUs at least; on one, the threads' time is the wall
+# clock's.
+cpus=$(nproc)
+if [ "$cpus" -ge 2 ]; then
+    WALL=5 expect cpu_in_threads 'Time limit \(CPU\)'
+    [ "$(cpu_column)" -ge 1900 ] && [ "$(wall_column)" -lt 1900 ] ||
+        fail "cpu_in_threads: not stopped by its CPU time: $(grep '^worked ' "$work/table")"
+else
+    echo "skipped cpu_in_threads: its threads use CPU time faster than the wall clock only on two CPUs or more (given $cpus)"
+fi
 # The limits line says how memory is limited: for the whole run where a
 # memory group holds it (and then not per process as well), else per
 # process.
@@ -289,7 +296,13 @@ esac
 # but the judge's.
 expect open_descriptors 'Run error \(3\)'
 WALL=5 expect fake_usage 'Time limit \(CPU\)'
-WALL=5 expect orphans_spinning 'Time limit \(CPU\)'
+# Two orphans over the CPU limit before the program's own end: on two CPUs
+# or more.
+if [ "$cpus" -ge 2 ]; then
+    WALL=5 expect orphans_spinning 'Time limit \(CPU\)'
+else
+    echo "skipped orphans_spinning: its two orphans pass the CPU limit before its end only on two CPUs or more (given $cpus)"
+fi
 expect reach_first_process 'Run error \(3\)'
 # Nor can it re-limit, slow down or signal the first process (whose uid is
 # not the program's, as root) and then make it work.

@@ -1,6 +1,7 @@
 /* The programs of judge_rows.sh, one build per behaviour. In this order,
  * each step only where it is built in:
- *   -DSPIN             burns CPU time without end (and does nothing else)
+ *   -DSPIN             burns CPU time without end, in a session of its own
+ *                      (and does nothing else)
  *   -DBURN_CPU=S       burns S seconds of CPU time
  *   -DSLEEP=S          sleeps S seconds
  *   -DERRORS="TEXT"    writes TEXT on standard error
@@ -30,6 +31,10 @@ static const volatile char run_id[] = RUN_ID;
 int main(void) {
     if (run_id[0] == '\0') return 9;
 #ifdef SPIN
+    // A session of its own: where the scheduler groups processes by
+    // session, the test's session spread over every CPU would get only a
+    // sliver of this one, and the run beside it nearly all of it.
+    (void)setsid();
     for (volatile unsigned long turns = 0;; turns++) {
     }
 #endif
