@@ -15,6 +15,7 @@
 #include "files.hpp"
 #include "report.hpp"
 #include "outside.hpp"
+#include "results_folder.hpp"
 #include "sandbox_layout.hpp"
 #include "system.hpp"
 
@@ -26,7 +27,6 @@ constexpr std::int64_t kMiB = 1024 * 1024;
 constexpr std::int64_t kErrorsKept = 64 * 1024;
 constexpr std::int64_t kScratchFileBytes = 4096;  // a scratch folder holds a file per 4 KiB of its size
 constexpr std::size_t kErrorsShown = 4096;
-constexpr const char* kCaseFilesKept[] = {"output", "errors", "report", "meta"};
 constexpr char kField = '\0';
 
 std::string run_file(const Judging& judging, const char* name) { return judging.jail + "/run/" + name; }
@@ -108,7 +108,7 @@ std::string place_results(const Judging& judging, const Case& one) {
     const int from = ::open((judging.jail + "/run").c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     std::string problem = from < 0 ? "cannot open the private folder" :
         runner::place_files(from, to, judging.results + "/" + one.shown,
-                            std::vector<std::string>(std::begin(kCaseFilesKept), std::end(kCaseFilesKept)));
+                            std::vector<std::string>(std::begin(kCaseFiles), std::end(kCaseFiles)));
     if (from >= 0) ::close(from);
     ::close(to);
     return problem;
@@ -205,7 +205,7 @@ bool from_record(const std::string& record, Outcome& o) {
 }  // namespace
 
 std::string clear_case_results(const Judging& judging, const Case& one) {
-    for (const char* name : kCaseFilesKept) ::unlink(run_file(judging, name).c_str());
+    for (const char* name : kCaseFiles) ::unlink(run_file(judging, name).c_str());
     return place_results(judging, one);
 }
 

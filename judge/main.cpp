@@ -36,7 +36,6 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -95,8 +94,8 @@ std::string user_name() {
 }
 
 std::string absolute(const std::string& path) {
-    char resolved[PATH_MAX];
-    return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+    const std::string real = judge::real_path(path);
+    return real.empty() ? path : real;
 }
 
 // SIGINT, SIGTERM and SIGHUP, read from a descriptor between and during

@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 
+#include "sandbox_layout.hpp"
 #include "system.hpp"
 
 namespace judge {
@@ -17,11 +17,9 @@ namespace judge {
 namespace {
 
 std::string new_folder_pattern() {
-    const char* temporary = std::getenv("TMPDIR");
-    std::string folder = temporary && *temporary ? temporary : "/tmp";
-    char resolved[PATH_MAX];
-    if (::realpath(folder.c_str(), resolved)) folder = resolved;
-    return folder + "/ticket_judge.XXXXXX";
+    const std::string folder = temporary_folder();
+    const std::string real = real_path(folder);
+    return (real.empty() ? folder : real) + "/ticket_judge.XXXXXX";
 }
 
 }  // namespace
@@ -71,7 +69,7 @@ void remove_results(const ResultsFolder& results, const CasesFolder& cases) {
     for (const Case& one : cases.cases) {
         const int folder = ::openat(results.fd, one.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (folder < 0) continue;
-        for (const char* name : {"output", "errors", "report", "meta"}) ::unlinkat(folder, name, 0);
+        for (const char* name : kCaseFiles) ::unlinkat(folder, name, 0);
         ::close(folder);
         ::unlinkat(results.fd, one.name.c_str(), AT_REMOVEDIR);
     }

@@ -9,6 +9,9 @@
 
 namespace judge {
 
+// The files the judge writes for each case, in RESULTS/CASE/.
+inline constexpr const char* kCaseFiles[] = {"output", "errors", "report", "meta"};
+
 struct ResultsFolder {
     std::string path;
     int fd = -1;

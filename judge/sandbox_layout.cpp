@@ -11,20 +11,21 @@
 #include <cstring>
 
 #include "files.hpp"
+#include "results_folder.hpp"
 #include "system.hpp"
 
 namespace judge {
+
+std::string real_path(const std::string& path) {
+    char resolved[PATH_MAX];
+    return ::realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
+}
 
 namespace {
 
 constexpr const char* kSystemFolders[] = {"usr", "etc", "bin", "sbin", "lib", "lib32", "lib64", "libx32"};
 constexpr const char* kReferenceTools[] = {"ticket_scorer", "answer_checker"};
 constexpr const char* kToolFolders[] = {"/usr/bin/", "/usr/local/bin/"};
-
-std::string real_path(const std::string& path) {
-    char resolved[PATH_MAX];
-    return ::realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
-}
 
 // A path's real form where it may not exist yet: its folder's real path
 // and its own name.
@@ -202,8 +203,8 @@ Jail make_jail(const std::string& program) {
 
 void remove_jail(const Jail& jail) {
     if (jail.path.empty()) return;
-    for (const char* name : {"run/output", "run/errors", "run/report", "run/meta", "sandbox/program", "sandbox/init"})
-        ::unlink((jail.path + "/" + name).c_str());
+    for (const char* name : kCaseFiles) ::unlink((jail.path + "/run/" + name).c_str());
+    for (const char* name : {"program", "init"}) ::unlink((jail.path + "/sandbox/" + name).c_str());
     ::rmdir((jail.path + "/run").c_str());
     ::rmdir((jail.path + "/sandbox").c_str());
     ::rmdir(jail.path.c_str());

@@ -14,6 +14,10 @@ inline constexpr const char* kSandboxFolder = "/sandbox";
 inline constexpr const char* kInsideProgram = "/sandbox/program";
 inline constexpr const char* kInsideInit = "/sandbox/init";
 
+// The path with every link and "." and ".." resolved; empty when it does
+// not exist.
+std::string real_path(const std::string& path);
+
 // The executable of that name in a folder of PATH, or empty.
 std::string find_on_path(const std::string& name);
 

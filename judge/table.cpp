@@ -38,6 +38,29 @@ std::string cpu_words(const Options& options, const runner::WholeRunLimits& whol
     return seconds + " per process and, counted at the end, for the processes waited for (no CPU control group here)";
 }
 
+// What the total line and the JSON's summary tell: the scores, the case
+// with the most CPU time and the one with the highest peak memory (the
+// first of equals).
+struct Summary {
+    int score = 0, possible = 0, correct = 0, judged = 0;
+    const Row* slowest = nullptr;
+    const Row* largest = nullptr;
+};
+
+Summary summary(const std::vector<Row>& rows) {
+    Summary sum;
+    for (const Row& row : rows) {
+        const Outcome& o = row.outcome;
+        sum.score += o.score;
+        sum.possible += kFullScore;
+        sum.correct += o.score == kFullScore;
+        sum.judged += o.verdict != "Not judged";
+        if (!sum.slowest || o.cpu_ms > sum.slowest->outcome.cpu_ms) sum.slowest = &row;
+        if (!sum.largest || o.memory_kib > sum.largest->outcome.memory_kib) sum.largest = &row;
+    }
+    return sum;
+}
+
 }  // namespace
 
 std::string limits_line(const Options& options, const runner::WholeRunLimits& whole_run, const std::string& user,
@@ -65,19 +88,12 @@ std::string row_lines(const Row& row) {
 }
 
 std::string total_line(const std::vector<Row>& rows) {
-    int score = 0;
-    const Row* slowest = nullptr;
-    const Row* largest = nullptr;
-    for (const Row& row : rows) {
-        score += row.outcome.score;
-        if (!slowest || row.outcome.cpu_ms > slowest->outcome.cpu_ms) slowest = &row;
-        if (!largest || row.outcome.memory_kib > largest->outcome.memory_kib) largest = &row;
-    }
-    const std::string total = std::to_string(score) + "/" + std::to_string(rows.size() * kFullScore);
+    const Summary sum = summary(rows);
+    const std::string total = std::to_string(sum.score) + "/" + std::to_string(sum.possible);
     std::string text = left("total", 24) + " " + left("", 27) + " " + right(total, 5);
-    if (slowest)
-        text += "  slowest: " + slowest->shown + " (" + std::to_string(slowest->outcome.cpu_ms) +
-                " ms CPU); peak memory: " + mebibytes(largest->outcome.memory_kib) + " (" + largest->shown + ")";
+    if (sum.slowest)
+        text += "  slowest: " + sum.slowest->shown + " (" + std::to_string(sum.slowest->outcome.cpu_ms) +
+                " ms CPU); peak memory: " + mebibytes(sum.largest->outcome.memory_kib) + " (" + sum.largest->shown + ")";
     return text + "\n";
 }
 
@@ -101,28 +117,21 @@ std::string json_string(const std::string& text) {
 
 std::string json_text(const std::string& results, const std::vector<Row>& rows, int exit_status) {
     std::string text = "{\"results\": " + json_string(results) + ", \"cases\": [";
-    int score = 0, correct = 0, judged = 0;
-    const Row* slowest = nullptr;
-    std::int64_t peak = 0;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Outcome& o = rows[i].outcome;
         text += std::string(i ? ",\n  " : "\n  ") + "{\"case\": " + json_string(rows[i].shown) +
                 ", \"verdict\": " + json_string(o.verdict) + ", \"score\": " + std::to_string(o.score) +
                 ", \"cpu_ms\": " + std::to_string(o.cpu_ms) + ", \"wall_ms\": " + std::to_string(o.wall_ms) +
                 ", \"memory_kib\": " + std::to_string(o.memory_kib) + ", \"reason\": " + json_string(o.reason) + "}";
-        score += o.score;
-        correct += o.score == kFullScore;
-        judged += o.verdict != "Not judged";
-        if (!slowest || o.cpu_ms > slowest->outcome.cpu_ms) slowest = &rows[i];
-        peak = std::max(peak, o.memory_kib);
     }
-    text += "],\n \"summary\": {\"cases\": " + std::to_string(rows.size()) + ", \"judged\": " + std::to_string(judged) +
-            ", \"correct\": " + std::to_string(correct) + ", \"score\": " + std::to_string(score) +
-            ", \"possible\": " + std::to_string(rows.size() * kFullScore) +
-            ", \"slowest_case\": " + json_string(slowest ? slowest->shown : "") +
-            ", \"slowest_cpu_ms\": " + std::to_string(slowest ? slowest->outcome.cpu_ms : 0) +
-            ", \"peak_memory_kib\": " + std::to_string(peak) + ", \"exit_status\": " + std::to_string(exit_status) +
-            "}}\n";
+    const Summary sum = summary(rows);
+    text += "],\n \"summary\": {\"cases\": " + std::to_string(rows.size()) + ", \"judged\": " +
+            std::to_string(sum.judged) + ", \"correct\": " + std::to_string(sum.correct) + ", \"score\": " +
+            std::to_string(sum.score) + ", \"possible\": " + std::to_string(sum.possible) +
+            ", \"slowest_case\": " + json_string(sum.slowest ? sum.slowest->shown : "") +
+            ", \"slowest_cpu_ms\": " + std::to_string(sum.slowest ? sum.slowest->outcome.cpu_ms : 0) +
+            ", \"peak_memory_kib\": " + std::to_string(sum.largest ? sum.largest->outcome.memory_kib : 0) +
+            ", \"exit_status\": " + std::to_string(exit_status) + "}}\n";
     return text;
 }
 

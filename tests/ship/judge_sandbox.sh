@@ -683,6 +683,17 @@ wait_for_file() {
         tries=$((tries + 1))
     done
 }
+# judge_then_plant RESULTS GO PROGRAM CASES: judges in the background with
+# the results in RESULTS and, once c_1 has its output there, tells the
+# planter to go (the file GO); the table in $work/table, the judge's exit
+# status in `status`.
+judge_then_plant() {
+    "$judge" -d "$1" "$3" "$4" >"$work/table" 2>&1 &
+    judge_pid=$!
+    wait_for_file "$1/c_1/output"
+    : >"$2"
+    wait "$judge_pid" || status=$?
+}
 if [ "$(id -u)" -eq 0 ]; then
     victim_case "$work/victim_case"
     victim_before=$(victim_state "$work/victim_case")
@@ -727,11 +738,7 @@ if [ "$(id -u)" -eq 0 ]; then
         [ "$swaps" -gt 0 ]' "$swapped" "$work/swap_victim" "$work/swap" &
     planter=$!
     status=0
-    "$judge" -d "$work/swapped_results" "$work/answer_or_show_input" "$swapped" >"$work/table" 2>&1 &
-    judge_pid=$!
-    wait_for_file "$work/swapped_results/c_1/output"
-    : >"$work/swap.go"
-    wait "$judge_pid" || status=$?
+    judge_then_plant "$work/swapped_results" "$work/swap.go" "$work/answer_or_show_input" "$swapped"
     : >"$work/swap.stop"
     planter_status=0
     wait "$planter" || planter_status=$?
@@ -769,11 +776,7 @@ if [ "$(id -u)" -eq 0 ]; then
         mv "$0/cases" "$0/cases.real" && ln -s "$1" "$0/cases"' "$parent" "$work/victim_parent" "$work/parent" &
     planter=$!
     status=0
-    "$judge" -d "$work/parent_results" "$work/answer_slowly" "$parent/cases" >"$work/table" 2>&1 &
-    judge_pid=$!
-    wait_for_file "$work/parent_results/c_1/output"
-    : >"$work/parent.go"
-    wait "$judge_pid" || status=$?
+    judge_then_plant "$work/parent_results" "$work/parent.go" "$work/answer_slowly" "$parent/cases"
     planter_status=0
     wait "$planter" || planter_status=$?
     if [ "$planter_status" -ne 0 ] || [ ! -L "$parent/cases" ]; then
